@@ -1,0 +1,87 @@
+#include "aiming/aim_point.h"
+#include "app/app.h"
+
+namespace vyr {
+
+void SolveAim(App& app) {
+  AimState& a = app.aim;
+  TrackingState& t = app.tracking;
+  if (t.tableType == 0 || t.tableType > 4) return;
+  a.cursorPoint = app.platform.CursorPos();
+  const ScreenPoint ball = FindBall(app, a.cursorPoint);
+  if (!app.detection.ballFound) return;
+
+  // Each step stands alone: a step that cannot be done (a zero distance, a value beyond 16 bits)
+  // keeps what it would have written, and the next step runs.
+  const std::int64_t left = t.gameWindowRect.left, top = t.gameWindowRect.top;
+  const float r = app.detection.ballRadius;
+  const double twoR = static_cast<double>(r * 2.0f);
+  const std::int64_t bx = ball.x - left, by = ball.y - top;
+
+  app.overlay.Clear();
+  if (app.settings.check2 == 1) {
+    app.overlay.Circle(static_cast<float>(bx), static_cast<float>(by), r, kRed);
+  }
+  a.previousBall = a.currentBall;
+  a.currentBall = {static_cast<std::int32_t>(bx), static_cast<std::int32_t>(by)};
+  a.aimEngaged = true;
+
+  const auto aimFor = [&](int i) {
+    const double px = t.pocketTable.x[static_cast<std::size_t>(i)], py = t.pocketTable.y[static_cast<std::size_t>(i)];
+    const double d = Distance(static_cast<double>(bx) - px, static_cast<double>(by) - py);
+    if (const auto x = AimCoordinate(static_cast<double>(bx), px, twoR, d)) a.aimX[static_cast<std::size_t>(i)] = *x;
+    if (const auto y = AimCoordinate(static_cast<double>(by), py, twoR, d)) a.aimY[static_cast<std::size_t>(i)] = *y;
+    return d;
+  };
+
+  double best = 10000.0;
+  int chosen = 0;
+  for (int i = 1; i <= 6; ++i) {
+    const double d = aimFor(i);
+    if (app.settings.check2 == 1) {
+      app.overlay.Circle(a.aimX[static_cast<std::size_t>(i)], a.aimY[static_cast<std::size_t>(i)], r, kRed);
+    }
+    if (d < best) {  // only a strictly nearer pocket replaces the choice
+      best = d;
+      chosen = i;
+    }
+  }
+  aimFor(0);  // the combination target takes no part in the choice
+  if (app.settings.check2 == 1) app.overlay.Circle(a.aimX[0], a.aimY[0], r, kYellow);
+
+  a.selectedPocket = static_cast<std::int16_t>(chosen);
+  const std::size_t s = static_cast<std::size_t>(chosen);
+  if (app.settings.check2 == 1) {
+    app.overlay.Line(t.pocketTable.x[s], t.pocketTable.y[s], a.aimX[s], a.aimY[s], kCyan);
+  }
+  if (app.settings.check3 == 1) PutCursorOnAimPoint(app, s);
+  a.lastAimPoint = {a.aimX[s], a.aimY[s]};
+  if (app.settings.check2 == 1) {
+    app.overlay.Show();
+    app.overlay.Raise();
+  }
+}
+
+void PutCursorOnAimPoint(App& app, std::size_t entry) {
+  const AimState& a = app.aim;
+  const GameWindowRect& w = app.tracking.gameWindowRect;
+  // Both sums are 16-bit; a position that does not fit is not applied.
+  const auto x = Add16(a.aimX[entry], w.left);
+  const auto y = Add16(a.aimY[entry], w.top);
+  if (!x || !y) return;
+  const auto xs = Add16(*x, a.aimOffset.x);
+  const auto ys = Add16(*y, a.aimOffset.y);
+  if (!xs || !ys) return;
+  app.platform.SetCursorPos(*xs, *ys);
+}
+
+void ResetAim(App& app) {
+  AimState& a = app.aim;
+  a.reboundMode = false;
+  app.tracking.pocketTable.x[0] = a.lastAimPoint.x;
+  app.tracking.pocketTable.y[0] = a.lastAimPoint.y;
+  app.overlay.Clear();
+  a.aimEngaged = false;
+}
+
+}  // namespace vyr

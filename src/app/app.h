@@ -1,0 +1,84 @@
+#pragma once
+
+// The application object: every value the routines share, grouped by the part of the program
+// that writes it, and handed to every routine by reference. Two of them never see each other.
+
+#include <string>
+#include <string_view>
+
+#include "aiming/aim.h"
+#include "detection/detection.h"
+#include "input/input.h"
+#include "overlay/overlay.h"
+#include "platform/platform.h"
+#include "tracking/tracking.h"
+
+namespace vyr {
+
+struct PanelPosition {
+  int left = 0, top = 0;
+};
+
+// The main window and its two panels.
+struct ShellState {
+  std::string statusText{kStatusInitial};
+  PanelPosition mainPanel{kMainPanelInitialLeft, 0};
+  PanelPosition settingsPanel{kSettingsPanelInitialLeft, 0};
+  HookId mouseHookHandle = 0;
+  bool ended = false;  // the process has been told to end; nothing more is handled
+};
+
+// The settings panel's controls, read live by the rest of the program.
+struct SettingsControls {
+  int option1 = 0;   // aim mode: 0 automatic, 1 right button, 2 hot key F2
+  int option2 = 0;   // fine-tune mode: 0 pockets by 5 pixels, 1 aim point by 1 pixel
+  int check2 = 1;    // guide lines
+  int check3 = 1;    // cursor on the aim point
+  int combo1 = -1;   // manual table layout, -1 while nothing is selected
+
+  bool operator==(const SettingsControls&) const = default;
+};
+
+struct App final : EventSink {
+  explicit App(Platform& p) : platform(p), overlay(p) {}
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  void Handle(const Event& event) override;
+
+  Platform& platform;
+  ShellState shell;
+  SettingsControls settings;
+  TrackingState tracking;
+  DetectionState detection;
+  AimState aim;
+  InputState input;
+  Overlay overlay;
+};
+
+// Start-up and shutdown.
+void Startup(App& app);  // the load of the main window
+void StartTracking(App& app);
+void ShutDown(App& app);
+
+// The status line.
+void SetStatusText(App& app, std::string_view text);
+
+// The settings panel.
+void LoadSettings(App& app);
+void SaveSettings(App& app);
+void OpenSettings(App& app);
+void CloseSettings(App& app);
+
+// A click on one of the main window's controls.
+void OnControlClicked(App& app, ControlId control);
+
+// Whether pressing or moving the mouse on a panel's own surface starts a window drag.
+enum class PanelMouse { ButtonDown, Move };
+struct MouseButtons {
+  bool left = false, right = false, middle = false;
+};
+// For ButtonDown, `buttons` names the button that went down; for Move, the buttons held.
+bool StartsWindowDrag(Panel panel, PanelMouse what, MouseButtons buttons);
+
+}  // namespace vyr

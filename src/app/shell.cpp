@@ -1,0 +1,151 @@
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "app/app.h"
+
+namespace vyr {
+namespace {
+
+constexpr std::string_view kAlreadyRunningTitle = "Orlenta";
+constexpr std::string_view kAlreadyRunningText = "已经有一个瞄准器在运行。";
+constexpr std::string_view kColourDepthTitle = "发现问题：";
+constexpr std::string_view kColourDepthText = "检测到你的系统颜色不是32位，必须将颜色位数设置为32位才能使用。";
+
+void EndProcess(App& app) {
+  app.shell.ended = true;
+  app.platform.EndProcess();
+}
+
+}  // namespace
+
+void Startup(App& app) {
+  Platform& p = app.platform;
+  // The two checks end the program before anything has been installed.
+  if (p.AnotherCopyRunning()) {
+    p.ShowMessageBox(std::string(kAlreadyRunningTitle), std::string(kAlreadyRunningText),
+                     MessageBoxStyle::ExclamationOk);
+    EndProcess(app);
+    return;
+  }
+  if (std::to_string(p.ScreenBitsPerPixel()) != "32") {
+    p.ShowMessageBox(std::string(kColourDepthTitle), std::string(kColourDepthText), MessageBoxStyle::QuestionYesNo);
+    EndProcess(app);
+    return;
+  }
+  for (int i = 0; i < 5; ++i) app.tracking.ballRadiusTable[static_cast<std::size_t>(i)] = kBallRadiusTable[i];
+  p.SetMainWindowSize(kMainWindowWidth, kMainWindowHeight);
+  app.shell.settingsPanel.top = 0;
+  app.shell.mainPanel.top = 0;
+  p.SetPanelPosition(Panel::Settings, app.shell.settingsPanel.left, 0);
+  p.SetPanelPosition(Panel::Main, app.shell.mainPanel.left, 0);
+  p.PrepareOpenSettingsLabel();
+  StartTracking(app);
+  p.ShowMainWindowCentred();
+}
+
+void StartTracking(App& app) {
+  LoadSettings(app);
+  app.shell.mainPanel.left = kPanelShownLeft;
+  app.platform.SetPanelPosition(Panel::Main, kPanelShownLeft, app.shell.mainPanel.top);
+  app.platform.SetTimerEnabled(TimerId::Tracker, true);
+  app.shell.mouseHookHandle = app.platform.InstallMouseHook();
+  for (int id = 1; id <= kHotKeyCount; ++id) BindAimHotKey(app, id, kVirtualKeyF2 + id - 1);
+}
+
+void ShutDown(App& app) {
+  // Every step runs whatever the one before it did, so the process always ends.
+  app.platform.RemoveMouseHook(app.shell.mouseHookHandle);
+  ReleaseAimHotKeys(app);
+  EndProcess(app);
+}
+
+void SetStatusText(App& app, std::string_view text) {
+  app.shell.statusText = std::string(text);
+  app.platform.SetStatusText(app.shell.statusText);
+}
+
+void OnControlClicked(App& app, ControlId control) {
+  SettingsControls& s = app.settings;
+  switch (control) {
+    case ControlId::Label2:
+      app.platform.MinimiseMainWindow();
+      break;
+    case ControlId::Label3:
+      ShutDown(app);
+      break;
+    case ControlId::LabelTm:
+      OpenSettings(app);
+      break;
+    case ControlId::Command1:
+      SaveSettings(app);
+      break;
+    case ControlId::Command2:
+      CloseSettings(app);
+      break;
+    case ControlId::Option1_0:
+    case ControlId::Option1_1:
+    case ControlId::Option1_2:
+      s.option1 = static_cast<int>(control) - static_cast<int>(ControlId::Option1_0);
+      for (int i = 0; i < 3; ++i) {
+        app.platform.SetControlChecked(static_cast<ControlId>(static_cast<int>(ControlId::Option1_0) + i), i == s.option1);
+      }
+      break;
+    case ControlId::Option2_0:
+    case ControlId::Option2_1:
+      s.option2 = static_cast<int>(control) - static_cast<int>(ControlId::Option2_0);
+      for (int i = 0; i < 2; ++i) {
+        app.platform.SetControlChecked(static_cast<ControlId>(static_cast<int>(ControlId::Option2_0) + i), i == s.option2);
+      }
+      break;
+    case ControlId::Check2:
+      s.check2 = s.check2 == 1 ? 0 : 1;
+      app.platform.SetControlChecked(ControlId::Check2, s.check2 == 1);
+      break;
+    case ControlId::Check3:
+      s.check3 = s.check3 == 1 ? 0 : 1;
+      app.platform.SetControlChecked(ControlId::Check3, s.check3 == 1);
+      break;
+    default:
+      break;
+  }
+}
+
+bool StartsWindowDrag(Panel panel, PanelMouse what, MouseButtons buttons) {
+  if (panel == Panel::Settings) return what == PanelMouse::ButtonDown && buttons.left;
+  return what == PanelMouse::Move && buttons.left && !buttons.right && !buttons.middle;
+}
+
+void App::Handle(const Event& event) {
+  if (shell.ended) return;
+  std::visit(
+      [this](const auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, TimerTick>) {
+          if (e.timer == TimerId::Tracker) {
+            TrackerTick(*this);
+          } else {
+            AimLoopTick(*this);
+          }
+        } else if constexpr (std::is_same_v<E, HotKeyPressed>) {
+          HotKeyWindowProc(*this, e.id);
+        } else if constexpr (std::is_same_v<E, MouseButtonReleased>) {
+          MouseHookProc(*this, e.button);
+        } else if constexpr (std::is_same_v<E, ControlClicked>) {
+          OnControlClicked(*this, e.control);
+        } else if constexpr (std::is_same_v<E, ComboSelectionChanged>) {
+          settings.combo1 = e.index >= 0 && e.index <= 3 ? e.index : -1;
+        } else if constexpr (std::is_same_v<E, CloseRequested>) {
+          ShutDown(*this);
+        } else if constexpr (std::is_same_v<E, WorkPosted>) {
+          if (e.work == PostedWork::Reset) {
+            ResetAim(*this);
+          } else {
+            SolveAim(*this);
+          }
+        }
+      },
+      event);
+}
+
+}  // namespace vyr

@@ -1,0 +1,213 @@
+#include "image/bmp.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <fstream>
+#include <limits>
+
+namespace vyr {
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kInfoHeaderSize = 40;
+constexpr std::int64_t kMaxSide = 16384;
+constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiBitfields = 3;
+
+std::uint32_t U16(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8);
+}
+std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
+  return U16(b, at) | (U16(b, at + 2) << 16);
+}
+std::int32_t S32(std::span<const std::uint8_t> b, std::size_t at) {
+  const std::uint32_t u = U32(b, at);
+  std::int32_t s;
+  std::memcpy(&s, &u, sizeof s);
+  return s;
+}
+
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+BmpReadResult Fail(std::string why, int bits = 0) {
+  BmpReadResult r;
+  r.error = std::move(why);
+  r.bitsPerPixel = bits;
+  return r;
+}
+
+}  // namespace
+
+BmpReadResult DecodeBmp(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return Fail("the file is empty");
+  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') return Fail("not a BMP file (no 'BM' signature)");
+  if (bytes.size() < kFileHeaderSize + kInfoHeaderSize) return Fail("truncated BMP header");
+
+  const std::uint32_t dataOffset = U32(bytes, 10);
+  const std::uint32_t headerSize = U32(bytes, 14);
+  if (headerSize < kInfoHeaderSize || headerSize > 1024) {
+    return Fail("unsupported BMP header of " + std::to_string(headerSize) + " bytes");
+  }
+  if (bytes.size() < kFileHeaderSize + headerSize) return Fail("truncated BMP header");
+
+  const std::int64_t width = S32(bytes, 18);
+  const std::int64_t rawHeight = S32(bytes, 22);
+  const std::uint32_t planes = U16(bytes, 26);
+  const int bits = static_cast<int>(U16(bytes, 28));
+  const std::uint32_t compression = U32(bytes, 30);
+
+  if (planes != 1) return Fail("malformed BMP (planes is not 1)", bits);
+  if (bits != 24 && bits != 32) {
+    return Fail("a " + std::to_string(bits) + "-bit BMP; only 24-bit and 32-bit pictures are read", bits);
+  }
+  if (compression == kBiBitfields && bits == 32) {
+    // Only the plain layout (blue in the low byte) is accepted.
+    const std::size_t masksAt = kFileHeaderSize + kInfoHeaderSize;
+    if (bytes.size() < masksAt + 12) return Fail("truncated BMP colour masks", bits);
+    if (U32(bytes, masksAt) != 0x00FF0000u || U32(bytes, masksAt + 4) != 0x0000FF00u ||
+        U32(bytes, masksAt + 8) != 0x000000FFu) {
+      return Fail("a BMP with unusual colour masks", bits);
+    }
+  } else if (compression != kBiRgb) {
+    return Fail("a compressed BMP (compression " + std::to_string(compression) + ")", bits);
+  }
+
+  const bool topDown = rawHeight < 0;
+  const std::int64_t height = topDown ? -rawHeight : rawHeight;
+  if (width <= 0 || height <= 0) {
+    return Fail("a BMP of size " + std::to_string(width) + " x " + std::to_string(height), bits);
+  }
+  if (width > kMaxSide || height > kMaxSide) {
+    return Fail("a BMP of size " + std::to_string(width) + " x " + std::to_string(height) +
+                    " (larger than " + std::to_string(kMaxSide) + " on a side)",
+                bits);
+  }
+
+  const std::uint64_t stride = ((static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bits) + 31) / 32) * 4;
+  const std::uint64_t needed = static_cast<std::uint64_t>(dataOffset) + stride * static_cast<std::uint64_t>(height);
+  if (dataOffset < kFileHeaderSize + kInfoHeaderSize || needed > bytes.size()) {
+    return Fail("truncated BMP: " + std::to_string(bytes.size()) + " bytes where " + std::to_string(needed) +
+                    " are needed",
+                bits);
+  }
+
+  Image image(static_cast<int>(width), static_cast<int>(height));
+  const std::size_t bytesPerPixel = static_cast<std::size_t>(bits / 8);
+  for (std::int64_t row = 0; row < height; ++row) {
+    const std::int64_t fileRow = topDown ? row : height - 1 - row;
+    const std::size_t rowAt = dataOffset + static_cast<std::size_t>(stride) * static_cast<std::size_t>(fileRow);
+    Colour* out = image.Row(static_cast<int>(row));
+    for (std::int64_t x = 0; x < width; ++x) {
+      const std::size_t at = rowAt + static_cast<std::size_t>(x) * bytesPerPixel;
+      out[x] = Rgb(bytes[at + 2], bytes[at + 1], bytes[at]);
+    }
+  }
+  BmpReadResult result;
+  result.image = std::move(image);
+  result.bitsPerPixel = bits;
+  return result;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = std::generic_category().message(errno);
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes;
+  char buffer[1 << 16];
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    const std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + got);
+    if (bytes.size() > (std::size_t{1} << 30)) {
+      if (error) *error = "the file is larger than 1 GiB";
+      return std::nullopt;
+    }
+  }
+  if (in.bad()) {
+    if (error) *error = "read error";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+BmpReadResult ReadBmpFile(const std::filesystem::path& path) {
+  std::string why;
+  auto bytes = ReadWholeFile(path, &why);
+  if (!bytes) return Fail("cannot read: " + why);
+  return DecodeBmp(*bytes);
+}
+
+std::vector<std::uint8_t> EncodeBmp24(const Image& image) {
+  const std::uint32_t width = static_cast<std::uint32_t>(image.Width());
+  const std::uint32_t height = static_cast<std::uint32_t>(image.Height());
+  const std::uint32_t stride = ((width * 24 + 31) / 32) * 4;
+  const std::uint32_t dataSize = stride * height;
+  const std::uint32_t offset = static_cast<std::uint32_t>(kFileHeaderSize + kInfoHeaderSize);
+
+  std::vector<std::uint8_t> out;
+  out.reserve(offset + dataSize);
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, offset + dataSize);
+  Put32(out, 0);
+  Put32(out, offset);
+  Put32(out, static_cast<std::uint32_t>(kInfoHeaderSize));
+  Put32(out, width);
+  Put32(out, height);  // positive: rows bottom-up
+  Put16(out, 1);
+  Put16(out, 24);
+  Put32(out, kBiRgb);
+  Put32(out, dataSize);
+  Put32(out, 3780);  // 96 dots per inch
+  Put32(out, 3780);
+  Put32(out, 0);
+  Put32(out, 0);
+  for (std::uint32_t fileRow = 0; fileRow < height; ++fileRow) {
+    const Colour* row = image.Row(static_cast<int>(height - 1 - fileRow));
+    for (std::uint32_t x = 0; x < width; ++x) {
+      out.push_back(static_cast<std::uint8_t>(BlueOf(row[x])));
+      out.push_back(static_cast<std::uint8_t>(GreenOf(row[x])));
+      out.push_back(static_cast<std::uint8_t>(RedOf(row[x])));
+    }
+    for (std::uint32_t pad = width * 3; pad < stride; ++pad) out.push_back(0);
+  }
+  return out;
+}
+
+bool WriteBmpFile(const std::filesystem::path& path, const Image& image, std::string* error) {
+  const std::vector<std::uint8_t> bytes = EncodeBmp24(image);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    if (error) *error = std::generic_category().message(errno);
+    return false;
+  }
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    if (error) *error = "write error";
+    return false;
+  }
+  return true;
+}
+
+std::filesystem::path PathFromUtf8(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string PathToUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace vyr

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+
+namespace vyr {
+
+// What reading a BMP gives: the picture, or why there is none.
+struct BmpReadResult {
+  std::optional<Image> image;
+  int bitsPerPixel = 0;  // of the file, when its header could be read
+  std::string error;     // empty on success; one line, for the user
+
+  explicit operator bool() const { return image.has_value(); }
+};
+
+// Uncompressed BMPs of 24 or 32 bits per pixel, rows bottom-up or top-down.
+// Anything else (palettes, compression, truncation, absurd sizes) is refused with a reason.
+BmpReadResult DecodeBmp(std::span<const std::uint8_t> bytes);
+BmpReadResult ReadBmpFile(const std::filesystem::path& path);
+
+// An uncompressed 24-bit BMP with a BITMAPINFOHEADER, rows bottom-up.
+std::vector<std::uint8_t> EncodeBmp24(const Image& image);
+// Writes the file; on failure returns false and says why in `error`.
+bool WriteBmpFile(const std::filesystem::path& path, const Image& image, std::string* error);
+
+// Reads a whole file into memory; on failure returns nullopt and says why.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string* error);
+
+// A path from UTF-8 text, whatever the narrow code page of the system.
+std::filesystem::path PathFromUtf8(const std::string& utf8);
+// The path as UTF-8 text, for messages.
+std::string PathToUtf8(const std::filesystem::path& path);
+
+}  // namespace vyr

@@ -1,0 +1,115 @@
+#include "overlay/overlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "common/numeric.h"
+#include "platform/platform.h"
+
+namespace vyr {
+namespace {
+
+// Pixel coordinates of a point given in floats; far-off points are held at a distance that
+// still clips correctly and cannot overflow the stepping below.
+int ToPixel(float value) {
+  const double held = std::clamp(static_cast<double>(value), -1.0e6, 1.0e6);
+  return static_cast<int>(RoundHalfEven(held));
+}
+
+}  // namespace
+
+void DrawLine(Image& surface, float x1, float y1, float x2, float y2, Colour colour) {
+  int x = ToPixel(x1), y = ToPixel(y1);
+  const int xEnd = ToPixel(x2), yEnd = ToPixel(y2);
+  const int dx = std::abs(xEnd - x), dy = -std::abs(yEnd - y);
+  const int sx = x < xEnd ? 1 : -1, sy = y < yEnd ? 1 : -1;
+  // Skip the part of a long line that lies far outside the surface.
+  const int margin = 4 * (surface.Width() + surface.Height()) + 16;
+  if ((x < -margin && xEnd < -margin) || (y < -margin && yEnd < -margin) ||
+      (x > margin && xEnd > margin) || (y > margin && yEnd > margin)) {
+    return;
+  }
+  long long err = static_cast<long long>(dx) + dy;
+  for (;;) {
+    surface.Plot(x, y, colour);
+    if (x == xEnd && y == yEnd) break;
+    const long long e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void DrawCircle(Image& surface, float cx, float cy, float radius, Colour colour) {
+  if (!(radius >= 0.0f)) return;
+  const int x0 = ToPixel(cx), y0 = ToPixel(cy);
+  const int r = ToPixel(std::min(radius, 100000.0f));
+  if (r == 0) {
+    surface.Plot(x0, y0, colour);
+    return;
+  }
+  // Midpoint circle: one octant computed, eight plotted; an outline, never filled.
+  int x = r, y = 0;
+  int err = 1 - r;
+  while (x >= y) {
+    surface.Plot(x0 + x, y0 + y, colour);
+    surface.Plot(x0 + y, y0 + x, colour);
+    surface.Plot(x0 - y, y0 + x, colour);
+    surface.Plot(x0 - x, y0 + y, colour);
+    surface.Plot(x0 - x, y0 - y, colour);
+    surface.Plot(x0 - y, y0 - x, colour);
+    surface.Plot(x0 + y, y0 - x, colour);
+    surface.Plot(x0 + x, y0 - y, colour);
+    ++y;
+    if (err < 0) {
+      err += 2 * y + 1;
+    } else {
+      --x;
+      err += 2 * (y - x) + 1;
+    }
+  }
+}
+
+void Overlay::Clear() {
+  Record({OverlayOp::Kind::Clear});
+  surface_.Fill(kSeeThrough);
+  platform_.OverlayPresent(surface_);
+}
+
+void Overlay::Line(float x1, float y1, float x2, float y2, Colour colour) {
+  Record({OverlayOp::Kind::Line, x1, y1, x2, y2, 0.0f, colour});
+  DrawLine(surface_, x1, y1, x2, y2, colour);
+  platform_.OverlayPresent(surface_);
+}
+
+void Overlay::Circle(float x, float y, float radius, Colour colour) {
+  Record({OverlayOp::Kind::Circle, x, y, 0.0f, 0.0f, radius, colour});
+  DrawCircle(surface_, x, y, radius, colour);
+  platform_.OverlayPresent(surface_);
+}
+
+void Overlay::Show() {
+  Record({OverlayOp::Kind::Show});
+  shown_ = true;
+  platform_.OverlayShow();
+}
+
+void Overlay::Raise() { platform_.OverlayRaise(); }
+
+void Overlay::Place(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  // The game's windows are at most 1024 wide; a window of absurd size gets a surface that
+  // stays within reason, and drawings beyond it are clipped.
+  surface_.Resize(std::clamp(width, 0, kMaxSide), std::clamp(height, 0, kMaxSide), kSeeThrough);
+  platform_.OverlayPlace(left, top, surface_.Width(), surface_.Height());
+  platform_.OverlayPresent(surface_);
+}
+
+}  // namespace vyr

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+
+namespace vyr {
+
+class Platform;
+
+// The drawing colours of the overlay, and the see-through colour that is never drawn.
+inline constexpr Colour kRed = 255;
+inline constexpr Colour kYellow = 65535;
+inline constexpr Colour kCyan = 16776960;
+inline constexpr Colour kMagenta = 16711935;
+inline constexpr Colour kSeeThrough = 0xFFFFC0;
+
+// One drawing operation, as the overlay received it (window-relative pixels).
+struct OverlayOp {
+  enum class Kind { Clear, Line, Circle, Show };
+  Kind kind = Kind::Clear;
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // a line's ends; a circle's centre in (x1, y1)
+  float radius = 0;
+  Colour colour = 0;
+};
+
+// Rasterises one line (both ends included) or one circle outline onto a picture, clipped.
+void DrawLine(Image& surface, float x1, float y1, float x2, float y2, Colour colour);
+void DrawCircle(Image& surface, float x, float y, float radius, Colour colour);
+
+// The overlay window: a see-through, click-through, topmost window over the game window, with a
+// persistent drawing surface in window-relative pixels. Every pixel in the see-through colour is
+// invisible, so a clear shows nothing; drawings made while it is hidden appear when it is shown.
+class Overlay {
+ public:
+  explicit Overlay(Platform& platform) : platform_(platform) {}
+
+  void Clear();
+  void Line(float x1, float y1, float x2, float y2, Colour colour);
+  void Circle(float x, float y, float radius, Colour colour);
+  void Show();
+  void Raise();  // back to the top of the topmost windows
+  // Lays the window at (left, top) with this size, in screen pixels. The surface follows the
+  // size and keeps what was drawn where both sizes overlap.
+  void Place(int left, int top, int width, int height);
+
+  static constexpr int kMaxSide = 4096;
+
+  const Image& Surface() const { return surface_; }
+  bool Shown() const { return shown_; }
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+
+  // When set, every operation is also written down here (for tools that report the drawing).
+  void SetJournal(std::vector<OverlayOp>* journal) { journal_ = journal; }
+
+ private:
+  void Record(const OverlayOp& op) {
+    if (journal_) journal_->push_back(op);
+  }
+
+  Platform& platform_;
+  Image surface_;
+  int left_ = 0, top_ = 0;
+  bool shown_ = false;
+  std::vector<OverlayOp>* journal_ = nullptr;
+};
+
+}  // namespace vyr

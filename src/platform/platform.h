@@ -1,0 +1,144 @@
+#pragma once
+
+// The seam between what Vyr decides and the desktop it runs on. The logic asks the desktop only
+// through this interface, in its own terms: windows as opaque ids, colours as 0x00BBGGRR, screen
+// rectangles as four integers. The Win32 implementation talks to Windows; the simulated desktop
+// lets the tests play every situation on Linux.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/controls.h"
+#include "image/image.h"
+
+namespace vyr {
+
+using WindowId = std::uintptr_t;  // 0: no window
+using HookId = std::uintptr_t;    // 0: no hook
+
+struct ScreenRect {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const ScreenRect&) const = default;
+};
+
+struct ScreenPoint {
+  std::int32_t x = 0, y = 0;
+  bool operator==(const ScreenPoint&) const = default;
+};
+
+// The two timers of the main window, each with its fixed period.
+enum class TimerId { Tracker, AimLoop };
+inline constexpr int TimerPeriodMs(TimerId id) { return id == TimerId::Tracker ? 2000 : 500; }
+
+enum class Panel { Main, Settings };
+
+enum class MessageBoxStyle { ExclamationOk, QuestionYesNo };
+
+enum class MouseButton { Left, Right };
+
+// Work that the mouse hook hands to the main window instead of doing it inside the hook.
+enum class PostedWork { Reset, Solve };
+
+// What the desktop delivers to the logic.
+struct TimerTick {
+  TimerId timer;
+};
+struct HotKeyPressed {
+  int id;  // 1 to 8: F2 to F9
+};
+struct MouseButtonReleased {  // seen by the low-level mouse hook
+  MouseButton button;
+};
+struct ControlClicked {
+  ControlId control;
+};
+struct ComboSelectionChanged {
+  int index;  // -1: nothing selected
+};
+struct CloseRequested {};
+struct WorkPosted {
+  PostedWork work;
+};
+using Event = std::variant<TimerTick, HotKeyPressed, MouseButtonReleased, ControlClicked, ComboSelectionChanged,
+                           CloseRequested, WorkPosted>;
+
+class EventSink {
+ public:
+  virtual void Handle(const Event& event) = 0;
+
+ protected:
+  ~EventSink() = default;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- The process ---
+  // True when another copy of Vyr runs; otherwise this copy becomes the running one.
+  virtual bool AnotherCopyRunning() = 0;
+  virtual int ScreenBitsPerPixel() = 0;
+  // Shows a modal message box and returns when the player has closed it.
+  virtual void ShowMessageBox(const std::string& title, const std::string& text, MessageBoxStyle style) = 0;
+  // Ends the process at once (the simulated desktop records it and delivers nothing more).
+  virtual void EndProcess() = 0;
+
+  // --- The main window ---
+  virtual void SetMainWindowSize(int width, int height) = 0;
+  virtual void ShowMainWindowCentred() = 0;
+  virtual void SetMainWindowVisible(bool visible) = 0;
+  virtual void MinimiseMainWindow() = 0;
+  virtual void SetPanelPosition(Panel panel, int left, int top) = 0;
+  // Clears the caption of the open-settings area and gives it the pointing-hand cursor.
+  virtual void PrepareOpenSettingsLabel() = 0;
+  virtual void SetStatusText(const std::string& text) = 0;
+  // The settings controls hold the state the logic gives them; clicks come back as events.
+  virtual void SetControlChecked(ControlId control, bool checked) = 0;
+  virtual void SetComboSelection(int index) = 0;
+
+  // --- The per-user settings store ---
+  virtual std::optional<std::string> ReadSetting(const std::string& key) = 0;
+  virtual bool WriteSetting(const std::string& key, const std::string& value) = 0;
+
+  // --- Timers: enabling an enabled timer leaves its countdown alone ---
+  virtual void SetTimerEnabled(TimerId timer, bool enabled) = 0;
+
+  // --- Top-level windows ---
+  virtual WindowId FindWindowByTitle(const std::string& title) = 0;
+  virtual std::uint32_t WindowProcessId(WindowId window) = 0;  // 0 when unknown
+  virtual std::optional<ScreenRect> WindowRect(WindowId window) = 0;
+  virtual std::vector<WindowId> TopLevelWindows() = 0;  // top of the z-order first
+
+  // --- The screen ---
+  virtual Colour ScreenPixel(int x, int y) = 0;  // kInvalidColour off the screen
+  // Copies the screen area at (left, top) of the picture's size into it, one to one, without
+  // layered windows. Returns false, leaving the picture as it was, when no copy could be made.
+  virtual bool CaptureScreen(int left, int top, Image& into) = 0;
+
+  // --- The cursor ---
+  virtual ScreenPoint CursorPos() = 0;
+  virtual void SetCursorPos(int x, int y) = 0;
+
+  // Runs every pending message (handlers may nest here), then returns.
+  virtual void Yield() = 0;
+
+  // --- The overlay window ---
+  virtual void OverlayPresent(const Image& surface) = 0;  // the surface was drawn on
+  virtual void OverlayPlace(int left, int top, int width, int height) = 0;
+  virtual void OverlayShow() = 0;
+  virtual void OverlayRaise() = 0;  // to the top of the topmost windows
+
+  // --- Global input ---
+  virtual HookId InstallMouseHook() = 0;
+  virtual void RemoveMouseHook(HookId hook) = 0;
+  virtual void SubclassMainWindow() = 0;     // hot-key messages now reach the logic
+  virtual void RestoreMainWindowProc() = 0;  // the main window's own procedure again
+  virtual bool RegisterHotKey(int id, int virtualKey) = 0;
+  virtual void UnregisterHotKey(int id) = 0;
+  virtual void PostWork(PostedWork work) = 0;  // delivered as a WorkPosted event
+};
+
+}  // namespace vyr

@@ -1,0 +1,322 @@
+#include "platform/sim/sim_desktop.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace vyr {
+
+SimDesktop::SimDesktop(int screenWidth, int screenHeight) : screen_(screenWidth, screenHeight) {}
+
+bool SimDesktop::Run(const std::function<void()>& part) {
+  if (ended_) return false;
+  try {
+    part();
+  } catch (const SimProcessEnded&) {
+    return false;
+  }
+  return !ended_;
+}
+
+// --- The world ---
+
+WindowId SimDesktop::AddWindow(std::string title, std::uint32_t processId, ScreenRect rect, Image content) {
+  Window w;
+  w.id = nextWindowId_;
+  nextWindowId_ += 4;
+  w.title = std::move(title);
+  w.processId = processId;
+  w.rect = rect;
+  w.content = std::move(content);
+  windows_.push_back(std::move(w));
+  return windows_.back().id;
+}
+
+SimDesktop::Window& SimDesktop::GetWindow(WindowId id) {
+  for (Window& w : windows_) {
+    if (w.id == id) return w;
+  }
+  throw std::out_of_range("no such simulated window");
+}
+
+const SimDesktop::Window* SimDesktop::FindWindowPtr(WindowId id) const {
+  for (const Window& w : windows_) {
+    if (w.id == id) return &w;
+  }
+  return nullptr;
+}
+
+void SimDesktop::MoveWindow(WindowId id, ScreenRect rect) { GetWindow(id).rect = rect; }
+
+void SimDesktop::MinimiseWindow(WindowId id) { GetWindow(id).minimised = true; }
+
+void SimDesktop::RestoreWindow(WindowId id) { GetWindow(id).minimised = false; }
+
+void SimDesktop::CloseWindow(WindowId id) {
+  windows_.erase(std::remove_if(windows_.begin(), windows_.end(), [id](const Window& w) { return w.id == id; }),
+                 windows_.end());
+}
+
+void SimDesktop::BringToTop(WindowId id) {
+  auto it = std::find_if(windows_.begin(), windows_.end(), [id](const Window& w) { return w.id == id; });
+  if (it == windows_.end()) return;
+  Window w = std::move(*it);
+  windows_.erase(it);
+  windows_.push_back(std::move(w));
+}
+
+// --- Time and input ---
+
+void SimDesktop::AdvanceTime(int ms) {
+  const long long target = now_ + ms;
+  for (;;) {
+    int next = -1;
+    for (int i = 0; i < static_cast<int>(timers_.size()); ++i) {
+      const Timer& t = timers_[static_cast<std::size_t>(i)];
+      if (t.enabled && t.due <= target && (next < 0 || t.due < timers_[static_cast<std::size_t>(next)].due)) next = i;
+    }
+    if (next < 0) break;
+    Timer& t = timers_[static_cast<std::size_t>(next)];
+    now_ = t.due;
+    t.due += TimerPeriodMs(static_cast<TimerId>(next));
+    Deliver(TimerTick{static_cast<TimerId>(next)});
+    Pump();
+    if (ended_) return;
+  }
+  now_ = target;
+}
+
+void SimDesktop::PressKey(int virtualKey) {
+  if (!subclassed_) return;  // the main window's own procedure ignores hot keys
+  for (const auto& [id, key] : hotKeys_) {
+    if (key == virtualKey) {
+      Deliver(HotKeyPressed{id});
+      Pump();
+      return;
+    }
+  }
+}
+
+void SimDesktop::ReleaseButton(MouseButton button) {
+  if (hook_ == 0) return;
+  Deliver(MouseButtonReleased{button});
+  Pump();
+}
+
+void SimDesktop::Deliver(const Event& event) {
+  if (ended_ || sink_ == nullptr) return;
+  try {
+    sink_->Handle(event);
+  } catch (const SimProcessEnded&) {
+  }
+}
+
+void SimDesktop::Pump() {
+  while (!queue_.empty() && !ended_) {
+    const Event e = queue_.front();
+    queue_.pop_front();
+    Deliver(e);
+  }
+}
+
+void SimDesktop::Yield() {
+  ++yields_;
+  // Scheduled events run here, nested inside whatever yielded, as a message loop would run them.
+  for (std::size_t i = 0; i < atYieldActions_.size();) {
+    if (atYieldActions_[i].first == yields_) {
+      auto action = std::move(atYieldActions_[i].second);
+      atYieldActions_.erase(atYieldActions_.begin() + static_cast<std::ptrdiff_t>(i));
+      action();
+    } else {
+      ++i;
+    }
+  }
+  for (std::size_t i = 0; i < atYield_.size();) {
+    if (atYield_[i].first == yields_) {
+      const Event e = atYield_[i].second;
+      atYield_.erase(atYield_.begin() + static_cast<std::ptrdiff_t>(i));
+      if (sink_ != nullptr && !ended_) sink_->Handle(e);  // an end of the process unwinds the yielder too
+    } else {
+      ++i;
+    }
+  }
+  while (!queue_.empty() && !ended_) {
+    const Event e = queue_.front();
+    queue_.pop_front();
+    if (sink_ != nullptr) sink_->Handle(e);
+  }
+}
+
+// --- The screen ---
+
+Colour SimDesktop::ComposedPixel(int x, int y) const {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    const Window& w = *it;
+    if (w.minimised) continue;
+    if (x < w.rect.left || x >= w.rect.right || y < w.rect.top || y >= w.rect.bottom) continue;
+    const int cx = x - w.rect.left, cy = y - w.rect.top;
+    return w.content.Contains(cx, cy) ? w.content.At(cx, cy) : kWindowColour;
+  }
+  return kDesktopColour;
+}
+
+Image SimDesktop::Screen() const {
+  Image out(screen_.Width(), screen_.Height());
+  for (int y = 0; y < out.Height(); ++y) {
+    for (int x = 0; x < out.Width(); ++x) out.Set(x, y, ComposedPixel(x, y));
+  }
+  return out;
+}
+
+Image SimDesktop::ScreenWithOverlay() const {
+  Image out = Screen();
+  for (int y = 0; y < overlaySurface_.Height(); ++y) {
+    for (int x = 0; x < overlaySurface_.Width(); ++x) {
+      const Colour c = overlaySurface_.At(x, y);
+      if (overlayShown_ && c != 0xFFFFC0) out.Plot(overlayRect_.left + x, overlayRect_.top + y, c);
+    }
+  }
+  return out;
+}
+
+Colour SimDesktop::ScreenPixel(int x, int y) {
+  if (!screen_.Contains(x, y)) return kInvalidColour;
+  return ComposedPixel(x, y);
+}
+
+bool SimDesktop::CaptureScreen(int left, int top, Image& into) {
+  ++captures_;
+  for (int y = 0; y < into.Height(); ++y) {
+    for (int x = 0; x < into.Width(); ++x) {
+      const long long sx = static_cast<long long>(left) + x, sy = static_cast<long long>(top) + y;
+      const bool onScreen = sx >= 0 && sy >= 0 && sx < screen_.Width() && sy < screen_.Height();
+      into.Set(x, y, onScreen ? ComposedPixel(static_cast<int>(sx), static_cast<int>(sy)) : 0);  // black off the screen
+    }
+  }
+  return true;
+}
+
+void SimDesktop::SetCursorPos(int x, int y) {
+  // The system keeps the cursor on the screen.
+  cursor_ = {std::clamp(x, 0, screen_.Width() - 1), std::clamp(y, 0, screen_.Height() - 1)};
+  cursorMoves_.push_back(cursor_);
+}
+
+// --- The process and the main window ---
+
+void SimDesktop::ShowMessageBox(const std::string& title, const std::string& text, MessageBoxStyle style) {
+  messageBoxes_.push_back({title, text, style});
+}
+
+void SimDesktop::EndProcess() {
+  ended_ = true;
+  calls_.push_back("end");
+  throw SimProcessEnded{};
+}
+
+void SimDesktop::ShowMainWindowCentred() {
+  mainWindowShown_ = true;
+  mainWindowCentred_ = true;
+  mainWindowVisible_ = true;
+}
+
+void SimDesktop::SetPanelPosition(Panel panel, int left, int top) {
+  (panel == Panel::Main ? mainPanel_ : settingsPanel_) = {left, top};
+}
+
+std::optional<std::string> SimDesktop::ReadSetting(const std::string& key) {
+  if (storeBroken_) return std::nullopt;
+  const auto it = store_.find(key);
+  if (it == store_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool SimDesktop::WriteSetting(const std::string& key, const std::string& value) {
+  if (storeBroken_) return false;
+  store_[key] = value;
+  return true;
+}
+
+void SimDesktop::SetTimerEnabled(TimerId timer, bool enabled) {
+  Timer& t = timers_.at(static_cast<std::size_t>(timer));
+  if (enabled && !t.enabled) t.due = now_ + TimerPeriodMs(timer);
+  t.enabled = enabled;
+}
+
+// --- Windows ---
+
+WindowId SimDesktop::FindWindowByTitle(const std::string& title) {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    if (it->title == title) return it->id;
+  }
+  return 0;
+}
+
+std::uint32_t SimDesktop::WindowProcessId(WindowId window) {
+  const Window* w = FindWindowPtr(window);
+  return w ? w->processId : 0;
+}
+
+std::optional<ScreenRect> SimDesktop::WindowRect(WindowId window) {
+  const Window* w = FindWindowPtr(window);
+  if (!w) return std::nullopt;
+  if (w->minimised) {
+    const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+    return ScreenRect{-32000, -32000, -32000 + std::min(width, 160), -32000 + std::min(height, 28)};
+  }
+  return w->rect;
+}
+
+std::vector<WindowId> SimDesktop::TopLevelWindows() {
+  std::vector<WindowId> ids;
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) ids.push_back(it->id);
+  return ids;
+}
+
+// --- The overlay ---
+
+void SimDesktop::OverlayPresent(const Image& surface) {
+  overlaySurface_ = surface;
+  ++overlayPresents_;
+}
+
+void SimDesktop::OverlayPlace(int left, int top, int width, int height) {
+  overlayRect_ = {left, top, left + width, top + height};
+}
+
+// --- Global input ---
+
+HookId SimDesktop::InstallMouseHook() {
+  calls_.push_back("hook");
+  if (hookFails_) return 0;
+  hook_ = 0x4711;
+  return hook_;
+}
+
+void SimDesktop::RemoveMouseHook(HookId hook) {
+  calls_.push_back("unhook");
+  if (hook != 0 && hook == hook_) hook_ = 0;
+}
+
+void SimDesktop::SubclassMainWindow() {
+  calls_.push_back("subclass");
+  subclassed_ = true;
+}
+
+void SimDesktop::RestoreMainWindowProc() {
+  calls_.push_back("restore");
+  subclassed_ = false;
+}
+
+bool SimDesktop::RegisterHotKey(int id, int virtualKey) {
+  calls_.push_back("register " + std::to_string(id));
+  if (keysHeldElsewhere_.count(virtualKey) != 0 || hotKeys_.count(id) != 0) return false;
+  hotKeys_[id] = virtualKey;
+  return true;
+}
+
+void SimDesktop::UnregisterHotKey(int id) {
+  calls_.push_back("unregister " + std::to_string(id));
+  hotKeys_.erase(id);
+}
+
+}  // namespace vyr

@@ -1,0 +1,208 @@
+#pragma once
+
+// A simulated desktop: top-level windows with their pictures, a screen composed from them, the
+// cursor, a virtual clock with the two timers, hot keys, the mouse hook, the settings store and
+// the overlay. Tests drive it (move a window, press a key, let time pass) and read what a player
+// would see. Events can be scheduled for the n-th yield, so that nesting inside a ball search is
+// tested on purpose.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vyr {
+
+// Thrown by EndProcess: nothing of the program runs after it.
+struct SimProcessEnded {};
+
+class SimDesktop final : public Platform {
+ public:
+  struct Window {
+    WindowId id = 0;
+    std::string title;
+    std::uint32_t processId = 0;
+    ScreenRect rect;
+    bool minimised = false;
+    Image content;  // drawn from the window's top-left corner; the rest of the window is grey
+  };
+
+  struct MessageBoxShown {
+    std::string title, text;
+    MessageBoxStyle style;
+  };
+
+  static constexpr Colour kDesktopColour = 0x808000;
+  static constexpr Colour kWindowColour = 0xC0C0C0;
+
+  SimDesktop(int screenWidth = 1280, int screenHeight = 1024);
+
+  void Attach(EventSink& sink) { sink_ = &sink; }
+
+  // Runs part of the program; false when the program ended inside it.
+  bool Run(const std::function<void()>& part);
+
+  // --- The world ---
+  WindowId AddWindow(std::string title, std::uint32_t processId, ScreenRect rect, Image content = {});
+  Window& GetWindow(WindowId id);
+  void MoveWindow(WindowId id, ScreenRect rect);
+  void MinimiseWindow(WindowId id);  // kept at -32000, -32000 as the system does
+  void RestoreWindow(WindowId id);
+  void CloseWindow(WindowId id);
+  void BringToTop(WindowId id);
+  void SetBitsPerPixel(int bits) { bitsPerPixel_ = bits; }
+  void SetAnotherCopyRunning(bool running) { anotherCopy_ = running; }
+  void HoldKeyElsewhere(int virtualKey) { keysHeldElsewhere_.insert(virtualKey); }
+  void SetHookFails(bool fails) { hookFails_ = fails; }
+  void SetStoreBroken(bool broken) { storeBroken_ = broken; }
+  std::map<std::string, std::string>& Store() { return store_; }
+  void SetCursor(int x, int y) { cursor_ = {x, y}; }
+  int ScreenWidth() const { return screen_.Width(); }
+  int ScreenHeight() const { return screen_.Height(); }
+
+  // --- Time and input ---
+  void AdvanceTime(int ms);
+  long long Now() const { return now_; }
+  void PressKey(int virtualKey);
+  void ReleaseButton(MouseButton button);  // through the mouse hook, when one is installed
+  void Deliver(const Event& event);        // straight to the program
+  void Post(const Event& event) { queue_.push_back(event); }
+  void Pump();                              // delivers what was posted
+  // Delivers the event during the yield that brings the yield count to `count`.
+  void AtYield(int count, const Event& event) { atYield_.emplace_back(count, event); }
+  void AtYield(int count, std::function<void()> action) { atYieldActions_.emplace_back(count, std::move(action)); }
+  int YieldCount() const { return yields_; }
+
+  // --- What the program did ---
+  bool Ended() const { return ended_; }
+  const std::vector<MessageBoxShown>& MessageBoxes() const { return messageBoxes_; }
+  const std::string& StatusText() const { return statusText_; }
+  std::pair<int, int> PanelPosition(Panel panel) const { return panel == Panel::Main ? mainPanel_ : settingsPanel_; }
+  std::pair<int, int> MainWindowSize() const { return mainWindowSize_; }
+  bool MainWindowShown() const { return mainWindowShown_; }
+  bool MainWindowCentred() const { return mainWindowCentred_; }
+  bool MainWindowVisible() const { return mainWindowVisible_; }
+  bool MainWindowMinimised() const { return mainWindowMinimised_; }
+  bool OpenSettingsLabelPrepared() const { return openSettingsPrepared_; }
+  bool Checked(ControlId control) const { return checked_.count(control) != 0 && checked_.at(control); }
+  int ComboSelection() const { return comboSelection_; }
+  bool TimerEnabled(TimerId timer) const { return timers_.at(static_cast<int>(timer)).enabled; }
+  ScreenPoint Cursor() const { return cursor_; }
+  const std::vector<ScreenPoint>& CursorMoves() const { return cursorMoves_; }
+  bool HookInstalled() const { return hook_ != 0; }
+  bool Subclassed() const { return subclassed_; }
+  const std::map<int, int>& HotKeys() const { return hotKeys_; }  // id -> virtual key
+  const std::vector<std::string>& Calls() const { return calls_; }  // install/bind/release order
+  int CaptureCount() const { return captures_; }
+
+  // The overlay as it is on screen.
+  const Image& OverlaySurface() const { return overlaySurface_; }
+  ScreenRect OverlayRect() const { return overlayRect_; }
+  bool OverlayShown() const { return overlayShown_; }
+  int OverlayRaises() const { return overlayRaises_; }
+  int OverlayPresents() const { return overlayPresents_; }
+
+  // The screen as a screen copy sees it (windows, no overlay), and as the player sees it.
+  Image Screen() const;
+  Image ScreenWithOverlay() const;
+
+  // --- Platform ---
+  bool AnotherCopyRunning() override { return anotherCopy_; }
+  int ScreenBitsPerPixel() override { return bitsPerPixel_; }
+  void ShowMessageBox(const std::string& title, const std::string& text, MessageBoxStyle style) override;
+  void EndProcess() override;
+  void SetMainWindowSize(int width, int height) override { mainWindowSize_ = {width, height}; }
+  void ShowMainWindowCentred() override;
+  void SetMainWindowVisible(bool visible) override { mainWindowVisible_ = visible; }
+  void MinimiseMainWindow() override { mainWindowMinimised_ = true; }
+  void SetPanelPosition(Panel panel, int left, int top) override;
+  void PrepareOpenSettingsLabel() override { openSettingsPrepared_ = true; }
+  void SetStatusText(const std::string& text) override { statusText_ = text; }
+  void SetControlChecked(ControlId control, bool checked) override { checked_[control] = checked; }
+  void SetComboSelection(int index) override { comboSelection_ = index; }
+  std::optional<std::string> ReadSetting(const std::string& key) override;
+  bool WriteSetting(const std::string& key, const std::string& value) override;
+  void SetTimerEnabled(TimerId timer, bool enabled) override;
+  WindowId FindWindowByTitle(const std::string& title) override;
+  std::uint32_t WindowProcessId(WindowId window) override;
+  std::optional<ScreenRect> WindowRect(WindowId window) override;
+  std::vector<WindowId> TopLevelWindows() override;
+  Colour ScreenPixel(int x, int y) override;
+  bool CaptureScreen(int left, int top, Image& into) override;
+  ScreenPoint CursorPos() override { return cursor_; }
+  void SetCursorPos(int x, int y) override;
+  void Yield() override;
+  void OverlayPresent(const Image& surface) override;
+  void OverlayPlace(int left, int top, int width, int height) override;
+  void OverlayShow() override { overlayShown_ = true; }
+  void OverlayRaise() override { ++overlayRaises_; }
+  HookId InstallMouseHook() override;
+  void RemoveMouseHook(HookId hook) override;
+  void SubclassMainWindow() override;
+  void RestoreMainWindowProc() override;
+  bool RegisterHotKey(int id, int virtualKey) override;
+  void UnregisterHotKey(int id) override;
+  void PostWork(PostedWork work) override { Post(WorkPosted{work}); }
+
+ private:
+  struct Timer {
+    bool enabled = false;
+    long long due = 0;
+  };
+
+  const Window* FindWindowPtr(WindowId id) const;
+  Colour ComposedPixel(int x, int y) const;  // on the screen
+
+  EventSink* sink_ = nullptr;
+  Image screen_;  // only its size is used; the content is composed from the windows
+  std::vector<Window> windows_;  // bottom of the z-order first
+  WindowId nextWindowId_ = 0x10010;
+  int bitsPerPixel_ = 32;
+  bool anotherCopy_ = false;
+  bool ended_ = false;
+  std::vector<MessageBoxShown> messageBoxes_;
+
+  std::string statusText_;
+  std::pair<int, int> mainPanel_{0, 0}, settingsPanel_{0, 0};
+  std::pair<int, int> mainWindowSize_{0, 0};
+  bool mainWindowShown_ = false, mainWindowCentred_ = false, mainWindowVisible_ = false;
+  bool mainWindowMinimised_ = false, openSettingsPrepared_ = false;
+  std::map<ControlId, bool> checked_;
+  int comboSelection_ = -1;
+
+  std::map<std::string, std::string> store_;
+  bool storeBroken_ = false;
+
+  long long now_ = 0;
+  std::vector<Timer> timers_{2};
+
+  ScreenPoint cursor_;
+  std::vector<ScreenPoint> cursorMoves_;
+
+  std::deque<Event> queue_;
+  std::vector<std::pair<int, Event>> atYield_;
+  std::vector<std::pair<int, std::function<void()>>> atYieldActions_;
+  int yields_ = 0;
+  int captures_ = 0;
+
+  HookId hook_ = 0;
+  bool hookFails_ = false;
+  bool subclassed_ = false;
+  std::map<int, int> hotKeys_;
+  std::set<int> keysHeldElsewhere_;
+  std::vector<std::string> calls_;
+
+  Image overlaySurface_;
+  ScreenRect overlayRect_;
+  bool overlayShown_ = false;
+  int overlayRaises_ = 0;
+  int overlayPresents_ = 0;
+};
+
+}  // namespace vyr

@@ -1,0 +1,71 @@
+#include "app/app.h"
+#include "common/numeric.h"
+#include "tracking/tracking.h"
+
+namespace vyr {
+
+void TrackerTick(App& app) {
+  if (LocateGame(app) == LocateOutcome::Located) ClassifyTable(app);
+}
+
+LocateOutcome LocateGame(App& app) {
+  TrackingState& t = app.tracking;
+  t.gameProcessId = 0;
+  if (const WindowId game = app.platform.FindWindowByTitle(std::string(kGameWindowTitle)); game != 0) {
+    t.gameProcessId = app.platform.WindowProcessId(game);
+  }
+  if (t.gameProcessId == 0) {
+    SetStatusText(app, kStatusNotRunning);
+    app.overlay.Clear();
+    app.platform.SetTimerEnabled(TimerId::AimLoop, false);
+    return LocateOutcome::NotRunning;
+  }
+  if (!IsGameWindowRestored(app)) {
+    SetStatusText(app, kStatusMinimised);
+    app.overlay.Clear();
+    app.platform.SetTimerEnabled(TimerId::AimLoop, false);
+    return LocateOutcome::Minimised;
+  }
+  app.platform.SetTimerEnabled(TimerId::AimLoop, true);
+  SelectProcessWindow(app, t.gameProcessId);
+  t.windowFoundMark.clear();
+  return LocateOutcome::Located;
+}
+
+bool IsGameWindowRestored(App& app) {
+  ScreenRect rect;  // all zero when the lookup or the read fails, which counts as restored
+  if (const WindowId game = app.platform.FindWindowByTitle(std::string(kGameWindowTitle)); game != 0) {
+    if (const auto read = app.platform.WindowRect(game)) rect = *read;
+  }
+  return rect.left != -32000;
+}
+
+void SelectProcessWindow(App& app, std::uint32_t processId) {
+  TrackingState& t = app.tracking;
+  // Every window is visited; the first one of the game's process whose description holds
+  // "1024" or "800" wins, else the last one visited.
+  for (const WindowId window : app.platform.TopLevelWindows()) {
+    if (app.platform.WindowProcessId(window) != processId) continue;
+    if (t.windowFoundMark == kWindowFoundMark) continue;
+    const std::string description = ReadGameWindowRect(app, window);
+    if (description.find("1024") != std::string::npos || description.find("800") != std::string::npos) {
+      t.windowFoundMark = kWindowFoundMark;
+    }
+  }
+}
+
+std::string ReadGameWindowRect(App& app, WindowId window) {
+  GameWindowRect& r = app.tracking.gameWindowRect;
+  // A failed read gives an all-zero rectangle. Edges beyond the 16-bit range are held at its ends.
+  const ScreenRect rect = app.platform.WindowRect(window).value_or(ScreenRect{});
+  r.left = Saturate16(rect.left);
+  r.top = Saturate16(rect.top);
+  r.width = Saturate16(static_cast<std::int64_t>(rect.right) - rect.left);
+  r.height = Saturate16(static_cast<std::int64_t>(rect.bottom) - rect.top);
+  return " x:" + std::to_string(r.left) + " y:" + std::to_string(r.top) + " " + std::to_string(r.width) + " " +
+         std::to_string(r.height) + " ";
+}
+
+Colour ScreenPixel(App& app, std::int16_t x, std::int16_t y) { return app.platform.ScreenPixel(x, y); }
+
+}  // namespace vyr
