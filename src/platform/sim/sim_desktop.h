@@ -168,7 +168,7 @@ class SimDesktop final : public Platform {
   bool ended_ = false;
   std::vector<MessageBoxShown> messageBoxes_;
 
-  std::string statusText_;
+  std::string statusText_{FindControl(ControlId::Label1)->caption};
   std::pair<int, int> mainPanel_{0, 0}, settingsPanel_{0, 0};
   std::pair<int, int> mainWindowSize_{0, 0};
   bool mainWindowShown_ = false, mainWindowCentred_ = false, mainWindowVisible_ = false;

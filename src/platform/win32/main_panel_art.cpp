@@ -1,0 +1,110 @@
+#include <windows.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/win32/handles.h"
+#include "platform/win32/main_window.h"
+
+namespace vyr::win32 {
+namespace {
+
+constexpr COLORREF kStrip = RGB(24, 70, 52);
+constexpr COLORREF kCloth = RGB(36, 110, 70);
+constexpr COLORREF kPaper = RGB(246, 244, 236);
+constexpr COLORREF kInk = RGB(40, 40, 40);
+constexpr COLORREF kAccent = RGB(190, 40, 40);
+
+void Fill(HDC dc, int x, int y, int w, int h, COLORREF colour) {
+  GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+  RECT r{x, y, x + w, y + h};
+  FillRect(dc, &r, brush.get());
+}
+
+void Text(HDC dc, int x, int y, const std::wstring& text, COLORREF colour) {
+  SetTextColor(dc, colour);
+  TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+}
+
+void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour, int width) {
+  GdiObject<HPEN> pen(CreatePen(PS_SOLID, width, colour));
+  Selection select(dc, pen.get());
+  MoveToEx(dc, x1, y1, nullptr);
+  LineTo(dc, x2, y2);
+}
+
+void Disc(HDC dc, int cx, int cy, int r, COLORREF fill, COLORREF edge) {
+  GdiObject<HBRUSH> brush(CreateSolidBrush(fill));
+  GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, edge));
+  Selection b(dc, brush.get());
+  Selection p(dc, pen.get());
+  Ellipse(dc, cx - r, cy - r, cx + r + 1, cy + r + 1);
+}
+
+// A small gear: eight teeth round a ring.
+void Gear(HDC dc, int cx, int cy, COLORREF colour) {
+  for (int i = 0; i < 8; ++i) {
+    const double a = i * 3.14159265358979 / 4.0;
+    const int x = cx + static_cast<int>(std::lround(5.5 * std::cos(a)));
+    const int y = cy + static_cast<int>(std::lround(5.5 * std::sin(a)));
+    Fill(dc, x - 1, y - 1, 3, 3, colour);
+  }
+  Disc(dc, cx, cy, 4, colour, colour);
+  Disc(dc, cx, cy, 1, kPaper, kPaper);
+}
+
+}  // namespace
+
+void PaintMainPanel(HDC target, const RECT& area, HFONT textFont, HFONT titleFont) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  // Drawn off screen first, so the panel never flickers.
+  MemoryDC dc(target);
+  GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, width, height));
+  Selection selectBitmap(dc.get(), bitmap.get());
+  SetBkMode(dc.get(), TRANSPARENT);
+
+  Fill(dc.get(), 0, 0, width, height, kPaper);
+  Fill(dc.get(), 0, 0, width, 22, kStrip);
+  {
+    Selection font(dc.get(), textFont);
+    Text(dc.get(), 8, 5, L"Vyr 瞄准器", RGB(235, 235, 220));
+  }
+
+  // The minimise mark under its click area (308, 4, 29 x 13) and the close cross (368, 4).
+  Fill(dc.get(), 308, 4, 29, 13, RGB(60, 110, 90));
+  Line(dc.get(), 316, 13, 329, 13, RGB(240, 240, 240), 2);
+  Fill(dc.get(), 368, 4, 29, 13, kAccent);
+  Line(dc.get(), 378, 6, 387, 14, RGB(255, 255, 255), 2);
+  Line(dc.get(), 387, 6, 378, 14, RGB(255, 255, 255), 2);
+
+  // The emblem: a piece of cloth with a ball and its aim line, left of the status line.
+  Fill(dc.get(), 20, 40, 72, 52, kCloth);
+  Line(dc.get(), 28, 84, 70, 54, RGB(0, 230, 230), 1);
+  Disc(dc.get(), 76, 50, 7, RGB(230, 60, 40), RGB(120, 20, 10));
+  Disc(dc.get(), 64, 59, 7, RGB(250, 250, 250), RGB(150, 150, 150));
+  {
+    Selection font(dc.get(), titleFont);
+    Text(dc.get(), 108, 28, L"Vyr", kStrip);
+  }
+
+  // The two conditions under which the aid works.
+  {
+    Selection font(dc.get(), textFont);
+    Text(dc.get(), 20, 112, L"使用前请注意：", kAccent);
+    Text(dc.get(), 20, 134, L"1. 在游戏的设置中关闭“阴影”效果；", kInk);
+    Text(dc.get(), 20, 154, L"2. 8球/9球请将台面颜色设置为绿色。", kInk);
+    Text(dc.get(), 20, 180, L"F2 瞄准  F3 反弹  F4 取消  F9 隐藏/显示", RGB(110, 110, 110));
+  }
+
+  // The gear and its word under the open-settings area (4, 224, 68 x 15).
+  Fill(dc.get(), 0, height - 30, width, 30, RGB(232, 228, 214));
+  Gear(dc.get(), 12, 231, kStrip);
+  {
+    Selection font(dc.get(), textFont);
+    Text(dc.get(), 24, 226, L"设置", kStrip);
+  }
+
+  BitBlt(target, area.left, area.top, width, height, dc.get(), 0, 0, SRCCOPY);
+}
+
+}  // namespace vyr::win32

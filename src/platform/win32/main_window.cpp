@@ -1,0 +1,383 @@
+#include "platform/win32/main_window.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include "app/app.h"
+#include "platform/win32/text.h"
+
+namespace vyr::win32 {
+namespace {
+
+constexpr wchar_t kMainClass[] = L"VyrMain";
+constexpr wchar_t kPanelClass[] = L"VyrPanel";
+constexpr UINT_PTR kTrackerTimer = 1;
+constexpr UINT_PTR kAimLoopTimer = 2;
+
+MainWindow* Owner(HWND window) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
+
+// Remembers the owning object on the window at creation, so its procedure can find it.
+void Adopt(HWND window, LPARAM lParam) {
+  const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+}
+
+bool RegisterClasses(HINSTANCE instance, WNDPROC mainProc, WNDPROC panelProc) {
+  static ATOM mainAtom = 0;
+  static ATOM panelAtom = 0;
+  if (mainAtom == 0) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = mainProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    wc.lpszClassName = kMainClass;
+    mainAtom = RegisterClassExW(&wc);
+  }
+  if (panelAtom == 0) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = panelProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = nullptr;  // the panel paints all of itself
+    wc.lpszClassName = kPanelClass;
+    panelAtom = RegisterClassExW(&wc);
+  }
+  return mainAtom != 0 && panelAtom != 0;
+}
+
+RECT RectIn(HWND control, HWND parent) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+}  // namespace
+
+MainWindow::~MainWindow() {
+  if (window_ != nullptr) DestroyWindow(window_);
+}
+
+bool MainWindow::Create(HINSTANCE instance, Deliver deliver) {
+  deliver_ = std::move(deliver);
+  if (!RegisterClasses(instance, &MainWindow::WindowProc, &MainWindow::PanelProc)) return false;
+
+  // 宋体 at 9 points: 12 pixels, a Chinese character 12 wide and a Latin letter 6.
+  font_.Reset(CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体"));
+  titleFont_.Reset(CreateFontW(-28, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial"));
+  faceBrush_.Reset(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
+
+  window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, kMainClass, L"Vyr", WS_POPUP | WS_CLIPCHILDREN,
+                            0, 0, kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance, this);
+  if (window_ == nullptr) return false;
+  if (HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1))) {
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  }
+  CreateControls(instance);
+  return true;
+}
+
+void MainWindow::CreateControls(HINSTANCE instance) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance,
+                             nullptr);
+
+  bool firstOfGroup = true;
+  ControlId previousParent = ControlId::None;
+  for (const ControlSpec& spec : MainWindowControls()) {
+    HWND parent = spec.parent == ControlId::None ? window_ : controls_.at(spec.parent);
+    const std::wstring caption = Wide(spec.caption);
+    const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id));
+    if (spec.parent != previousParent) firstOfGroup = true;
+    previousParent = spec.parent;
+    HWND control = nullptr;
+    switch (spec.kind) {
+      case ControlKind::Panel:
+      case ControlKind::Frame:
+        control = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, caption.c_str(), WS_CHILD | WS_VISIBLE, spec.x,
+                                  spec.y, spec.width, spec.height, parent, id, instance, this);
+        break;
+      case ControlKind::Label:
+        control = CreateWindowExW(0, L"STATIC", caption.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY | SS_NOPREFIX,
+                                  spec.x, spec.y, spec.width, spec.height, parent, id, instance, nullptr);
+        break;
+      case ControlKind::OptionButton:
+        control = CreateWindowExW(0, L"BUTTON", caption.c_str(),
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_RADIOBUTTON | (firstOfGroup ? WS_GROUP : 0),
+                                  spec.x, spec.y, spec.width, spec.height, parent, id, instance, nullptr);
+        firstOfGroup = false;
+        break;
+      case ControlKind::CheckBox:
+        control = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX,
+                                  spec.x, spec.y, spec.width, spec.height, parent, id, instance, nullptr);
+        break;
+      case ControlKind::Button:
+        control = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                                  spec.x, spec.y, spec.width, spec.height, parent, id, instance, nullptr);
+        break;
+      case ControlKind::ComboBox:
+        // The height covers the dropped-down list as well.
+        control = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN,
+                                  spec.x, spec.y, spec.width, 120, parent, id, instance, nullptr);
+        break;
+    }
+    if (control == nullptr) continue;
+    controls_[spec.id] = control;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    if (spec.kind == ControlKind::ComboBox) {
+      for (const std::string_view item : kCombo1Items) {
+        SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+      }
+      SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+      SetWindowTextW(control, caption.c_str());
+    }
+    if (spec.kind == ControlKind::Label && spec.width == 0) FitLabelToText(control);
+    if (!spec.tooltip.empty() && tooltip_ != nullptr) {
+      const std::wstring tip = Wide(spec.tooltip);
+      TOOLINFOW info{};
+      info.cbSize = TTTOOLINFOW_V2_SIZE;
+      info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+      info.hwnd = parent;
+      info.uId = reinterpret_cast<UINT_PTR>(control);
+      info.lpszText = const_cast<wchar_t*>(tip.c_str());
+      SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    }
+  }
+}
+
+HWND MainWindow::Control(ControlId id) const {
+  const auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+void MainWindow::FitLabelToText(HWND label) {
+  const int length = GetWindowTextLengthW(label);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  GetWindowTextW(label, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(length));
+  WindowDC dc(label);
+  SIZE size{0, 12};
+  {
+    Selection font(dc.get(), font_.get());
+    if (!text.empty()) GetTextExtentPoint32W(dc.get(), text.c_str(), length, &size);
+  }
+  RECT r = RectIn(label, GetParent(label));
+  SetWindowPos(label, nullptr, 0, 0, size.cx, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::RedrawUnder(HWND label, const RECT& before) {
+  HWND parent = GetParent(label);
+  RECT after = RectIn(label, parent);
+  RECT both{};
+  UnionRect(&both, &before, &after);
+  RedrawWindow(parent, &both, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void MainWindow::SetSize(int width, int height) {
+  SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::ShowCentred() {
+  RECT r{};
+  GetWindowRect(window_, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ShowWindow(window_, SW_SHOW);
+  UpdateWindow(window_);
+}
+
+void MainWindow::SetPanelPosition(Panel panel, int left, int top) {
+  HWND control = Control(panel == Panel::Main ? ControlId::Picture2 : ControlId::Frame1);
+  if (control != nullptr) SetWindowPos(control, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::PrepareOpenSettingsLabel() {
+  HWND label = Control(ControlId::LabelTm);
+  if (label == nullptr) return;
+  const RECT before = RectIn(label, GetParent(label));
+  SetWindowTextW(label, L"");
+  handCursorOnSettingsLabel_ = true;
+  RedrawUnder(label, before);
+}
+
+void MainWindow::SetStatusText(const std::wstring& text) {
+  HWND label = Control(ControlId::Label1);
+  if (label == nullptr) return;
+  const RECT before = RectIn(label, GetParent(label));
+  SetWindowTextW(label, text.c_str());
+  FitLabelToText(label);
+  RedrawUnder(label, before);
+}
+
+void MainWindow::SetChecked(ControlId id, bool checked) {
+  if (HWND control = Control(id)) SendMessageW(control, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void MainWindow::SetComboSelection(int index) {
+  if (HWND combo = Control(ControlId::Combo1)) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void MainWindow::StartDrag() {
+  // The system's own move loop carries the window until the button is released.
+  ReleaseCapture();
+  SendMessageW(window_, WM_SYSCOMMAND, 0xF012, 0);
+}
+
+void MainWindow::OnCommand(int id, int code, HWND control) {
+  const auto controlId = static_cast<ControlId>(id);
+  if (controlId == ControlId::Combo1) {
+    if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) {
+      const auto index = static_cast<int>(SendMessageW(control, CB_GETCURSEL, 0, 0));
+      deliver_(ComboSelectionChanged{index});
+    }
+    return;
+  }
+  if (code == BN_CLICKED /* == STN_CLICKED */ && FindControl(controlId) != nullptr) deliver_(ControlClicked{controlId});
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  if (message == WM_NCCREATE) Adopt(window, lParam);
+  MainWindow* self = Owner(window);
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  if (self->window_ == nullptr) self->window_ = window;
+  try {
+    return self->OnMessage(message, wParam, lParam);
+  } catch (...) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+      return 0;
+    case WM_TIMER:
+      if (wParam == kTrackerTimer) deliver_(TimerTick{TimerId::Tracker});
+      if (wParam == kAimLoopTimer) deliver_(TimerTick{TimerId::AimLoop});
+      return 0;
+    case kPostedWorkMessage:
+      deliver_(WorkPosted{static_cast<PostedWork>(wParam)});
+      return 0;
+    case WM_CLOSE:
+      // Whatever closes the main window ends the program the same way as the exit area.
+      deliver_(CloseRequested{});
+      DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return reinterpret_cast<LRESULT>(faceBrush_.get());
+    default:
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+LRESULT CALLBACK MainWindow::PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  if (message == WM_NCCREATE) Adopt(panel, lParam);
+  MainWindow* self = Owner(panel);
+  if (self == nullptr) return DefWindowProcW(panel, message, wParam, lParam);
+  try {
+    return self->OnPanelMessage(panel, message, wParam, lParam);
+  } catch (...) {
+    return DefWindowProcW(panel, message, wParam, lParam);
+  }
+}
+
+LRESULT MainWindow::OnPanelMessage(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto id = static_cast<ControlId>(GetDlgCtrlID(panel));
+  switch (message) {
+    case WM_COMMAND:
+      // The controls' notifications go to the main window, wherever the control sits.
+      OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      OnPanelPaint(panel);
+      return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return reinterpret_cast<LRESULT>(OnControlColour(panel, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
+    case WM_SETCURSOR:
+      if (handCursorOnSettingsLabel_ && reinterpret_cast<HWND>(wParam) == Control(ControlId::LabelTm)) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      if (id == ControlId::Frame1 &&
+          StartsWindowDrag(Panel::Settings, PanelMouse::ButtonDown,
+                           {message == WM_LBUTTONDOWN, message == WM_RBUTTONDOWN, message == WM_MBUTTONDOWN})) {
+        StartDrag();
+        return 0;
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (id == ControlId::Picture2 &&
+          StartsWindowDrag(Panel::Main, PanelMouse::Move,
+                           {(wParam & MK_LBUTTON) != 0, (wParam & MK_RBUTTON) != 0, (wParam & MK_MBUTTON) != 0})) {
+        StartDrag();
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(panel, message, wParam, lParam);
+}
+
+HBRUSH MainWindow::OnControlColour(HWND panel, HDC dc, HWND control) {
+  const ControlSpec* spec = FindControl(static_cast<ControlId>(GetDlgCtrlID(control)));
+  SetTextColor(dc, spec != nullptr ? spec->textColour : 0);
+  if (static_cast<ControlId>(GetDlgCtrlID(panel)) == ControlId::Picture2) {
+    // The main panel's labels lie on its picture: they draw their text only.
+    SetBkMode(dc, TRANSPARENT);
+    return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  }
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return faceBrush_.get();
+}
+
+void MainWindow::OnPanelPaint(HWND panel) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(panel, &ps);
+  RECT area{};
+  GetClientRect(panel, &area);
+  if (static_cast<ControlId>(GetDlgCtrlID(panel)) == ControlId::Picture2) {
+    PaintMainPanel(dc, area, font_.get(), titleFont_.get());
+  } else {
+    // A frame: an etched border with its caption at the top left.
+    FillRect(dc, &area, faceBrush_.get());
+    RECT border = area;
+    border.top += 6;
+    DrawEdge(dc, &border, EDGE_ETCHED, BF_RECT);
+    const int length = GetWindowTextLengthW(panel);
+    std::wstring caption(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(panel, caption.data(), length + 1);
+    caption.resize(static_cast<std::size_t>(length));
+    Selection font(dc, font_.get());
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    SetBkMode(dc, OPAQUE);
+    SetTextColor(dc, 0);
+    if (!caption.empty()) TextOutW(dc, 8, 0, (L" " + caption + L" ").c_str(), length + 2);
+  }
+  EndPaint(panel, &ps);
+}
+
+}  // namespace vyr::win32

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/controls.h"
+#include "platform/platform.h"
+#include "platform/win32/handles.h"
+
+namespace vyr::win32 {
+
+// The main window: a borderless popup without a taskbar button, holding the main panel and the
+// settings panel, each a child window with its named controls as real child windows.
+class MainWindow {
+ public:
+  using Deliver = std::function<void(const Event&)>;
+
+  MainWindow() = default;
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  bool Create(HINSTANCE instance, Deliver deliver);
+  HWND Handle() const { return window_; }
+  HWND Control(ControlId id) const;
+
+  void SetSize(int width, int height);
+  void ShowCentred();
+  void SetPanelPosition(Panel panel, int left, int top);
+  void PrepareOpenSettingsLabel();
+  void SetStatusText(const std::wstring& text);
+  void SetChecked(ControlId id, bool checked);
+  void SetComboSelection(int index);
+
+  // Messages the main window's own procedure hands to the program.
+  static constexpr UINT kPostedWorkMessage = WM_APP + 1;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+  static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnPanelMessage(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
+  void OnCommand(int id, int code, HWND control);
+  void OnPanelPaint(HWND panel);
+  HBRUSH OnControlColour(HWND panel, HDC dc, HWND control);
+  void StartDrag();
+  void CreateControls(HINSTANCE instance);
+  void FitLabelToText(HWND label);
+  // Repaints the panel under a transparent label and the label over it.
+  void RedrawUnder(HWND label, const RECT& before);
+
+  HWND window_ = nullptr;
+  HWND tooltip_ = nullptr;
+  Deliver deliver_;
+  std::map<ControlId, HWND> controls_;
+  GdiObject<HFONT> font_;
+  GdiObject<HFONT> titleFont_;
+  GdiObject<HBRUSH> faceBrush_;
+  bool handCursorOnSettingsLabel_ = false;
+};
+
+// Draws the main panel's picture: the click-area marks, the title and the player's reminders.
+void PaintMainPanel(HDC dc, const RECT& area, HFONT textFont, HFONT titleFont);
+
+}  // namespace vyr::win32

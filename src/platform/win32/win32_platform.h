@@ -1,0 +1,88 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <map>
+#include <memory>
+
+#include "platform/platform.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/main_window.h"
+#include "platform/win32/overlay_window.h"
+
+namespace vyr::win32 {
+
+// The desktop as Windows gives it: the main window with its panels and controls, the overlay,
+// the timers, the hot keys, the low-level mouse hook and the settings in the registry.
+class Win32Platform final : public Platform {
+ public:
+  explicit Win32Platform(HINSTANCE instance);
+  ~Win32Platform() override;
+  Win32Platform(const Win32Platform&) = delete;
+  Win32Platform& operator=(const Win32Platform&) = delete;
+
+  // Creates the main window (hidden) and its controls; false when the system refused.
+  bool Create(EventSink& sink);
+  // Runs the message loop until the program ends.
+  int Run();
+
+  // --- Platform ---
+  bool AnotherCopyRunning() override;
+  int ScreenBitsPerPixel() override;
+  void ShowMessageBox(const std::string& title, const std::string& text, MessageBoxStyle style) override;
+  void EndProcess() override;
+  void SetMainWindowSize(int width, int height) override;
+  void ShowMainWindowCentred() override;
+  void SetMainWindowVisible(bool visible) override;
+  void MinimiseMainWindow() override;
+  void SetPanelPosition(Panel panel, int left, int top) override;
+  void PrepareOpenSettingsLabel() override;
+  void SetStatusText(const std::string& text) override;
+  void SetControlChecked(ControlId control, bool checked) override;
+  void SetComboSelection(int index) override;
+  std::optional<std::string> ReadSetting(const std::string& key) override;
+  bool WriteSetting(const std::string& key, const std::string& value) override;
+  void SetTimerEnabled(TimerId timer, bool enabled) override;
+  WindowId FindWindowByTitle(const std::string& title) override;
+  std::uint32_t WindowProcessId(WindowId window) override;
+  std::optional<ScreenRect> WindowRect(WindowId window) override;
+  std::vector<WindowId> TopLevelWindows() override;
+  Colour ScreenPixel(int x, int y) override;
+  bool CaptureScreen(int left, int top, Image& into) override;
+  ScreenPoint CursorPos() override;
+  void SetCursorPos(int x, int y) override;
+  void Yield() override;
+  void OverlayPresent(const Image& surface) override;
+  void OverlayPlace(int left, int top, int width, int height) override;
+  void OverlayShow() override;
+  void OverlayRaise() override;
+  HookId InstallMouseHook() override;
+  void RemoveMouseHook(HookId hook) override;
+  void SubclassMainWindow() override;
+  void RestoreMainWindowProc() override;
+  bool RegisterHotKey(int id, int virtualKey) override;
+  void UnregisterHotKey(int id) override;
+  void PostWork(PostedWork work) override;
+
+ private:
+  static LRESULT CALLBACK HotKeyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+  static LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
+
+  // Hands an event to the logic. Nothing thrown inside the logic may cross a Win32 callback.
+  void Deliver(const Event& event) noexcept;
+
+  HINSTANCE instance_;
+  EventSink* sink_ = nullptr;
+  MainWindow main_;
+  OverlayWindow overlay_;
+  KernelHandle singleCopy_;
+  std::array<bool, 2> timerEnabled_{};
+  WNDPROC previousWindowProc_ = nullptr;
+  DibSection capture_;
+  MemoryDC captureDC_;
+
+  static Win32Platform* current_;  // the one instance, for the two system callbacks
+};
+
+}  // namespace vyr::win32

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "unit/desk.h"
+
+namespace vyr::testing {
+namespace {
+
+TEST(Startup, RunsTheSequenceAndShowsTheMainPanel) {
+  Desk d;
+  ASSERT_TRUE(d.Start());
+  EXPECT_TRUE(d.sim.MessageBoxes().empty());
+  EXPECT_EQ(d.sim.MainWindowSize(), std::make_pair(400, 250));
+  EXPECT_TRUE(d.sim.MainWindowCentred());
+  EXPECT_TRUE(d.sim.MainWindowVisible());
+  // The main panel is shown, the settings panel stays outside the client area.
+  EXPECT_EQ(d.sim.PanelPosition(Panel::Main), std::make_pair(0, 0));
+  EXPECT_EQ(d.sim.PanelPosition(Panel::Settings), std::make_pair(428, 0));
+  EXPECT_TRUE(d.sim.OpenSettingsLabelPrepared());
+  EXPECT_EQ(d.app.shell.statusText, "状态：");
+  EXPECT_FLOAT_EQ(d.app.tracking.ballRadiusTable[0], 0.0f);
+  EXPECT_FLOAT_EQ(d.app.tracking.ballRadiusTable[1], 10.2f);
+  EXPECT_FLOAT_EQ(d.app.tracking.ballRadiusTable[4], 16.0f);
+  // The tracker's first tick comes 2000 ms later; the aim loop waits for the tracker.
+  EXPECT_TRUE(d.sim.TimerEnabled(TimerId::Tracker));
+  EXPECT_FALSE(d.sim.TimerEnabled(TimerId::AimLoop));
+  // The hook first, then the eight keys; the first binding subclasses the main window.
+  const std::vector<std::string> expected = {"hook",       "subclass",   "register 1", "register 2", "register 3",
+                                             "register 4", "register 5", "register 6", "register 7", "register 8"};
+  EXPECT_EQ(d.sim.Calls(), expected);
+  EXPECT_EQ(d.sim.HotKeys().at(1), 0x71);
+  EXPECT_EQ(d.sim.HotKeys().at(8), 0x78);
+}
+
+TEST(Startup, FirstTickComesAfterTwoSeconds) {
+  Desk d;
+  ASSERT_TRUE(d.Start());
+  d.sim.AdvanceTime(1999);
+  EXPECT_EQ(d.app.shell.statusText, "状态：");
+  d.sim.AdvanceTime(1);
+  EXPECT_EQ(d.sim.StatusText(), "状态：游戏未启动");
+}
+
+struct RefusalCase {
+  const char* name;
+  bool anotherCopy;
+  int bitsPerPixel;
+  const char* title;
+  const char* text;
+  MessageBoxStyle style;
+  friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StartupRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(StartupRefusal, ShowsItsMessageAndEndsBeforeInstallingAnything) {
+  const RefusalCase& c = GetParam();
+  Desk d;
+  d.sim.SetAnotherCopyRunning(c.anotherCopy);
+  d.sim.SetBitsPerPixel(c.bitsPerPixel);
+  EXPECT_FALSE(d.Start());
+  EXPECT_TRUE(d.sim.Ended());
+  ASSERT_EQ(d.sim.MessageBoxes().size(), 1u);
+  EXPECT_EQ(d.sim.MessageBoxes()[0].title, c.title);
+  EXPECT_EQ(d.sim.MessageBoxes()[0].text, c.text);
+  EXPECT_EQ(d.sim.MessageBoxes()[0].style, c.style);
+  // Nothing was installed, bound or shown.
+  EXPECT_EQ(d.sim.Calls(), std::vector<std::string>{"end"});
+  EXPECT_FALSE(d.sim.HookInstalled());
+  EXPECT_TRUE(d.sim.HotKeys().empty());
+  EXPECT_FALSE(d.sim.TimerEnabled(TimerId::Tracker));
+  EXPECT_FALSE(d.sim.MainWindowShown());
+  // And nothing more is handled.
+  d.sim.AdvanceTime(10000);
+  EXPECT_EQ(d.sim.StatusText(), "状态：");
+}
+
+constexpr const char* kDepthText = "检测到你的系统颜色不是32位，必须将颜色位数设置为32位才能使用。";
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, StartupRefusal,
+    ::testing::Values(
+        RefusalCase{"SecondCopy", true, 32, "Orlenta", "已经有一个瞄准器在运行。", MessageBoxStyle::ExclamationOk},
+        RefusalCase{"SecondCopyOnAnyDesktop", true, 16, "Orlenta", "已经有一个瞄准器在运行。",
+                    MessageBoxStyle::ExclamationOk},
+        RefusalCase{"Depth16", false, 16, "发现问题：", kDepthText, MessageBoxStyle::QuestionYesNo},
+        RefusalCase{"Depth24", false, 24, "发现问题：", kDepthText, MessageBoxStyle::QuestionYesNo},
+        RefusalCase{"Depth320", false, 320, "发现问题：", kDepthText, MessageBoxStyle::QuestionYesNo}),
+    [](const ::testing::TestParamInfo<RefusalCase>& c) { return std::string(c.param.name); });
+
+TEST(ShutDown, GivesBackHookKeysAndProcedureInOrderThenEnds) {
+  for (const Event& closing : {Event{ControlClicked{ControlId::Label3}}, Event{CloseRequested{}}}) {
+    Desk d;
+    ASSERT_TRUE(d.Start());
+    d.sim.Deliver(closing);
+    EXPECT_TRUE(d.sim.Ended());
+    EXPECT_FALSE(d.sim.HookInstalled());
+    EXPECT_TRUE(d.sim.HotKeys().empty());
+    EXPECT_FALSE(d.sim.Subclassed());
+    const std::vector<std::string> tail = {"unhook",       "restore",      "unregister 1", "unregister 2",
+                                           "unregister 3", "unregister 4", "unregister 5", "unregister 6",
+                                           "unregister 7", "unregister 8", "end"};
+    const auto& calls = d.sim.Calls();
+    ASSERT_GE(calls.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(calls.end() - static_cast<std::ptrdiff_t>(tail.size()), calls.end()), tail);
+    // Nothing runs after the end: no tick, no key.
+    d.sim.AdvanceTime(5000);
+    EXPECT_EQ(d.sim.StatusText(), "状态：");
+  }
+}
+
+TEST(ShutDown, EndsInTheMiddleOfABallSearch) {
+  Desk d;
+  ASSERT_TRUE(d.Start());
+  // The exit area is clicked while the ball finder yields: the search goes no further.
+  d.app.tracking.tableType = 1;
+  d.app.tracking.gameWindowRect = {0, 0, 800, 600};
+  d.app.detection.ResizeCapture(800, 600);
+  d.app.detection.pic[1] = Image(800, 462, 0x203040);
+  d.AddGame({0, 0, 800, 600}, Image(800, 462, 0x102030));  // differs everywhere: every search runs out
+  d.sim.SetCursor(400, 200);
+  d.sim.AtYield(3, ControlClicked{ControlId::Label3});
+  const bool finished = d.sim.Run([&] { SolveAim(d.app); });
+  EXPECT_FALSE(finished);
+  EXPECT_TRUE(d.sim.Ended());
+  EXPECT_EQ(d.sim.YieldCount(), 3);
+  EXPECT_TRUE(d.sim.CursorMoves().empty());
+}
+
+TEST(MainWindow, MinimiseKeepsTrackingAndKeys) {
+  Desk d;
+  ASSERT_TRUE(d.Start());
+  d.sim.Deliver(ControlClicked{ControlId::Label2});
+  EXPECT_TRUE(d.sim.MainWindowMinimised());
+  d.sim.AdvanceTime(2000);
+  EXPECT_EQ(d.sim.StatusText(), "状态：游戏未启动");
+  EXPECT_EQ(d.sim.HotKeys().size(), 8u);
+}
+
+TEST(MainWindow, DragStartsOnlyFromThePanelSurfaceWithTheLeftButton) {
+  struct Case {
+    Panel panel;
+    PanelMouse what;
+    MouseButtons buttons;
+    bool drags;
+  };
+  const Case cases[] = {
+      {Panel::Settings, PanelMouse::ButtonDown, {true, false, false}, true},
+      {Panel::Settings, PanelMouse::ButtonDown, {false, true, false}, false},
+      {Panel::Settings, PanelMouse::ButtonDown, {false, false, true}, false},
+      {Panel::Settings, PanelMouse::Move, {true, false, false}, false},
+      {Panel::Main, PanelMouse::Move, {true, false, false}, true},
+      {Panel::Main, PanelMouse::Move, {true, true, false}, false},
+      {Panel::Main, PanelMouse::Move, {true, false, true}, false},
+      {Panel::Main, PanelMouse::Move, {false, true, false}, false},
+      {Panel::Main, PanelMouse::Move, {false, false, false}, false},
+      {Panel::Main, PanelMouse::ButtonDown, {true, false, false}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StartsWindowDrag(c.panel, c.what, c.buttons), c.drags)
+        << "panel " << static_cast<int>(c.panel) << " event " << static_cast<int>(c.what) << " buttons "
+        << c.buttons.left << c.buttons.right << c.buttons.middle;
+  }
+}
+
+TEST(MainWindow, ControlTableHoldsTheNamedControls) {
+  struct Expected {
+    ControlId id;
+    ControlId parent;
+    int x, y, w, h;
+    const char* caption;
+    const char* tooltip;
+  };
+  const Expected expected[] = {
+      {ControlId::Label1, ControlId::Picture2, 108, 60, 0, 12, "状态：", ""},
+      {ControlId::Label2, ControlId::Picture2, 308, 4, 29, 13, "", "最小化"},
+      {ControlId::Label3, ControlId::Picture2, 368, 4, 29, 13, "", "退出瞄准器"},
+      {ControlId::LabelTm, ControlId::Picture2, 4, 224, 68, 15, "", "打开设置"},
+      {ControlId::Frame1, ControlId::None, 428, 0, 405, 249, "设置", ""},
+      {ControlId::Picture2, ControlId::None, 432, 0, 400, 250, "", ""},
+  };
+  for (const Expected& e : expected) {
+    const ControlSpec* spec = FindControl(e.id);
+    ASSERT_NE(spec, nullptr) << static_cast<int>(e.id);
+    EXPECT_EQ(spec->parent, e.parent);
+    EXPECT_EQ(std::make_pair(spec->x, spec->y), std::make_pair(e.x, e.y)) << spec->name;
+    EXPECT_EQ(std::make_pair(spec->width, spec->height), std::make_pair(e.w, e.h)) << spec->name;
+    EXPECT_EQ(spec->caption, e.caption);
+    EXPECT_EQ(spec->tooltip, e.tooltip);
+  }
+  // Containers come before what they contain, so a window can be made for each in order.
+  std::vector<ControlId> seen;
+  for (const ControlSpec& spec : MainWindowControls()) {
+    if (spec.parent != ControlId::None) {
+      EXPECT_NE(std::find(seen.begin(), seen.end(), spec.parent), seen.end()) << spec.name;
+    }
+    seen.push_back(spec.id);
+  }
+}
+
+}  // namespace
+}  // namespace vyr::testing
