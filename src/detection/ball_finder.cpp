@@ -90,7 +90,7 @@ class Search {
   void RadiusSearch() {
     float& r = app_.detection.ballRadius;
     const auto probe = [&] { return Matches(static_cast<double>(centre_.x) + static_cast<double>(r), centre_.y); };
-    const auto step = [&](double by) { r = ToSingle(static_cast<double>(r) + by); };
+    const auto step = [&](double by) { r = StepRadius(r, by); };
     r = std::floor(app_.tracking.ballRadiusTable[Layout()]);
     if (!probe()) {
       step(kRadiusStep);
@@ -146,6 +146,8 @@ ScreenPoint Search::Run() {
       throw NoBall{};
     }
     d.ballRadius = app_.tracking.ballRadiusTable[layout];
+    // The verdict is this call's own, even when a call nested in one of its yields said otherwise.
+    d.ballFound = true;
     return centre_;
   } catch (const NoBall&) {
     // The ball radius keeps whatever the search last gave it.

@@ -24,6 +24,9 @@ struct DetectionState {
   }
 };
 
+// One step of the radius search: computed in double precision, kept in single precision.
+inline float StepRadius(float radius, double by) { return static_cast<float>(static_cast<double>(radius) + by); }
+
 // Is there a ball under the screen point, and where is its centre (screen pixels)? The point is
 // read anew at every probe; the answer is left in ballFound.
 ScreenPoint FindBall(App& app, const ScreenPoint& point);

@@ -23,6 +23,8 @@ struct OverlayOp {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // a line's ends; a circle's centre in (x1, y1)
   float radius = 0;
   Colour colour = 0;
+
+  bool operator==(const OverlayOp&) const = default;
 };
 
 // Rasterises one line (both ends included) or one circle outline onto a picture, clipped.

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "unit/desk.h"
+
+namespace vyr::testing {
+namespace {
+
+using Store = std::map<std::string, std::string>;
+
+SettingsControls Initial() { return SettingsControls{}; }
+
+SettingsControls With(int option1, int option2, int check2, int check3) {
+  SettingsControls s;
+  s.option1 = option1;
+  s.option2 = option2;
+  s.check2 = check2;
+  s.check3 = check3;
+  return s;
+}
+
+TEST(Settings, InitialStateOnTheFirstRun) {
+  Desk d;
+  ASSERT_TRUE(d.Start());
+  EXPECT_EQ(d.app.settings, Initial());
+  EXPECT_EQ(d.app.settings.combo1, -1);
+  EXPECT_TRUE(d.sim.Checked(ControlId::Option1_0));
+  EXPECT_FALSE(d.sim.Checked(ControlId::Option1_1));
+  EXPECT_TRUE(d.sim.Checked(ControlId::Option2_0));
+  EXPECT_TRUE(d.sim.Checked(ControlId::Check2));
+  EXPECT_TRUE(d.sim.Checked(ControlId::Check3));
+}
+
+TEST(Settings, LoadsWhatWasStored) {
+  struct Case {
+    const char* name;
+    Store store;
+    SettingsControls expected;
+  };
+  const Case cases[] = {
+      {"Saved", {{"mzfs", "1"}, {"wtfs", "1"}, {"Check", "10110"}}, With(1, 1, 0, 1)},
+      {"HotKeyMode", {{"mzfs", "2"}, {"wtfs", "0"}, {"Check", "11010"}}, With(2, 0, 1, 0)},
+      {"NoAimModeLoadsNothing", {{"wtfs", "1"}, {"Check", "10010"}}, Initial()},
+      {"EmptyAimModeLoadsNothing", {{"mzfs", ""}, {"wtfs", "1"}, {"Check", "10010"}}, Initial()},
+      {"MissingFineTuneIsZero", {{"mzfs", "1"}, {"Check", "11110"}}, With(1, 0, 1, 1)},
+      {"EmptyFineTuneIsZero", {{"mzfs", "1"}, {"wtfs", ""}, {"Check", "11110"}}, With(1, 0, 1, 1)},
+      // Values the program never writes leave their own control as it starts.
+      {"AimModeWithNoOption", {{"mzfs", "3"}, {"wtfs", "1"}, {"Check", "10010"}}, With(0, 1, 0, 0)},
+      {"AimModeNotANumber", {{"mzfs", "x"}, {"wtfs", "1"}, {"Check", "10110"}}, With(0, 1, 0, 1)},
+      {"AimModeNegative", {{"mzfs", "-1"}, {"wtfs", "1"}, {"Check", "10110"}}, With(0, 1, 0, 1)},
+      {"FineTuneWithNoOption", {{"mzfs", "2"}, {"wtfs", "2"}, {"Check", "10110"}}, With(2, 0, 0, 1)},
+      {"CheckTooShort", {{"mzfs", "1"}, {"wtfs", "1"}, {"Check", "1"}}, With(1, 1, 1, 1)},
+      {"CheckTwoLong", {{"mzfs", "1"}, {"wtfs", "1"}, {"Check", "10"}}, With(1, 1, 0, 1)},
+      {"CheckOtherCharacters", {{"mzfs", "1"}, {"wtfs", "1"}, {"Check", "1x210"}}, With(1, 1, 1, 1)},
+      {"CheckMissing", {{"mzfs", "1"}, {"wtfs", "1"}}, With(1, 1, 1, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desk d;
+    d.sim.Store() = c.store;
+    ASSERT_TRUE(d.Start());
+    EXPECT_EQ(d.app.settings, c.expected);
+    EXPECT_EQ(d.app.settings.combo1, -1);  // the manual layout is never stored
+    // The controls on screen show the same state.
+    EXPECT_TRUE(d.sim.Checked(static_cast<ControlId>(static_cast<int>(ControlId::Option1_0) + c.expected.option1)));
+    EXPECT_TRUE(d.sim.Checked(static_cast<ControlId>(static_cast<int>(ControlId::Option2_0) + c.expected.option2)));
+    EXPECT_EQ(d.sim.Checked(ControlId::Check2), c.expected.check2 == 1);
+    EXPECT_EQ(d.sim.Checked(ControlId::Check3), c.expected.check3 == 1);
+    EXPECT_EQ(d.sim.Store(), c.store);  // loading writes nothing
+  }
+}
+
+TEST(Settings, SaveWritesTheThreeValuesAndTheNextStartShowsThem) {
+  Desk d;
+  ASSERT_TRUE(d.Start());
+  d.sim.Deliver(ControlClicked{ControlId::LabelTm});
+  EXPECT_EQ(d.sim.PanelPosition(Panel::Settings), std::make_pair(0, 0));
+  EXPECT_EQ(d.sim.PanelPosition(Panel::Main), std::make_pair(-500, 0));
+  d.sim.Deliver(ControlClicked{ControlId::Option1_1});
+  d.sim.Deliver(ControlClicked{ControlId::Option2_1});
+  d.sim.Deliver(ControlClicked{ControlId::Check2});
+  EXPECT_TRUE(d.sim.Checked(ControlId::Option1_1));
+  EXPECT_FALSE(d.sim.Checked(ControlId::Option1_0));
+  EXPECT_FALSE(d.sim.Checked(ControlId::Check2));
+  d.sim.Deliver(ControlClicked{ControlId::Command1});
+  EXPECT_EQ(d.sim.Store(), (Store{{"mzfs", "1"}, {"wtfs", "1"}, {"Check", "10110"}}));
+  EXPECT_EQ(d.sim.PanelPosition(Panel::Settings), std::make_pair(-500, 0));
+  EXPECT_EQ(d.sim.PanelPosition(Panel::Main), std::make_pair(0, 0));
+
+  Desk next;
+  next.sim.Store() = d.sim.Store();
+  ASSERT_TRUE(next.Start());
+  EXPECT_EQ(next.app.settings, With(1, 1, 0, 1));
+}
+
+TEST(Settings, CloseKeepsTheChangeForThisRunButStoresNothing) {
+  Desk d;
+  d.sim.Store() = {{"mzfs", "2"}, {"wtfs", "0"}, {"Check", "11110"}};
+  ASSERT_TRUE(d.Start());
+  d.sim.Deliver(ControlClicked{ControlId::LabelTm});
+  d.sim.Deliver(ControlClicked{ControlId::Option1_0});
+  d.sim.Deliver(ControlClicked{ControlId::Check3});
+  d.sim.Deliver(ControlClicked{ControlId::Command2});
+  EXPECT_EQ(d.app.settings, With(0, 0, 1, 0));  // in effect at once
+  EXPECT_EQ(d.sim.Store(), (Store{{"mzfs", "2"}, {"wtfs", "0"}, {"Check", "11110"}}));
+  EXPECT_EQ(d.sim.PanelPosition(Panel::Main), std::make_pair(0, 0));
+  EXPECT_EQ(d.sim.PanelPosition(Panel::Settings), std::make_pair(-500, 0));
+}
+
+TEST(Settings, ABrokenStoreChangesNothingAndTheSaveStillCloses) {
+  Desk d;
+  d.sim.SetStoreBroken(true);
+  ASSERT_TRUE(d.Start());
+  EXPECT_EQ(d.app.settings, Initial());
+  d.sim.Deliver(ControlClicked{ControlId::LabelTm});
+  d.sim.Deliver(ControlClicked{ControlId::Option1_2});
+  d.sim.Deliver(ControlClicked{ControlId::Command1});
+  EXPECT_EQ(d.app.settings.option1, 2);
+  EXPECT_EQ(d.sim.PanelPosition(Panel::Settings), std::make_pair(-500, 0));
+  EXPECT_EQ(d.sim.PanelPosition(Panel::Main), std::make_pair(0, 0));
+}
+
+TEST(Settings, CheckBoxesToggleAndOptionsAreExclusive) {
+  Desk d;
+  ASSERT_TRUE(d.Start());
+  d.sim.Deliver(ControlClicked{ControlId::Check2});
+  d.sim.Deliver(ControlClicked{ControlId::Check2});
+  EXPECT_EQ(d.app.settings.check2, 1);
+  d.sim.Deliver(ControlClicked{ControlId::Option1_2});
+  d.sim.Deliver(ControlClicked{ControlId::Option1_2});
+  EXPECT_EQ(d.app.settings.option1, 2);
+  int selected = 0;
+  for (ControlId id : {ControlId::Option1_0, ControlId::Option1_1, ControlId::Option1_2}) selected += d.sim.Checked(id);
+  EXPECT_EQ(selected, 1);
+  // The drop-down: an entry, then nothing (the player typed over it).
+  d.sim.Deliver(ComboSelectionChanged{1});
+  EXPECT_EQ(d.app.settings.combo1, 1);
+  d.sim.Deliver(ComboSelectionChanged{-1});
+  EXPECT_EQ(d.app.settings.combo1, -1);
+  d.sim.Deliver(ComboSelectionChanged{9});
+  EXPECT_EQ(d.app.settings.combo1, -1);
+}
+
+}  // namespace
+}  // namespace vyr::testing
