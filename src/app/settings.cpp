@@ -69,7 +69,12 @@ void SaveSettings(App& app) {
   for (int j = 0; j <= 1; ++j) {
     if (s.option2 == j) p.WriteSetting(kKeyFineTune, std::to_string(j));
   }
-  p.WriteSetting(kKeyChecks, "1" + std::to_string(s.check2) + std::to_string(s.check3) + "10");
+  // "1", the two check boxes as digits, then "10".
+  std::string checks = "1";
+  checks.push_back(s.check2 == 1 ? '1' : '0');
+  checks.push_back(s.check3 == 1 ? '1' : '0');
+  checks.append("10");
+  p.WriteSetting(kKeyChecks, checks);
   CloseSettings(app);
 }
 

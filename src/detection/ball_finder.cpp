@@ -73,7 +73,7 @@ class Search {
         if (probeAt(d)) return d;
         ++d;
         if (d > kSearchLimit) throw NoBall{};
-        app_.platform.Yield();
+        app_.platform.RunPendingMessages();
       }
     }
     d = static_cast<std::int16_t>(start - 1);
@@ -81,7 +81,7 @@ class Search {
       if (!probeAt(d)) return static_cast<std::int16_t>(d + 1);
       --d;
       if (d <= 0) throw NoBall{};
-      app_.platform.Yield();
+      app_.platform.RunPendingMessages();
     }
   }
 
@@ -98,7 +98,7 @@ class Search {
         if (probe()) return;
         step(kRadiusStep);
         if (r > static_cast<float>(kSearchLimit)) throw NoBall{};
-        app_.platform.Yield();
+        app_.platform.RunPendingMessages();
       }
     }
     step(-kRadiusStep);
@@ -109,7 +109,7 @@ class Search {
       }
       step(-kRadiusStep);
       if (r <= 0.0f) throw NoBall{};
-      app_.platform.Yield();
+      app_.platform.RunPendingMessages();
     }
   }
 

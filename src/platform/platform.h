@@ -123,7 +123,7 @@ class Platform {
   virtual void SetCursorPos(int x, int y) = 0;
 
   // Runs every pending message (handlers may nest here), then returns.
-  virtual void Yield() = 0;
+  virtual void RunPendingMessages() = 0;
 
   // --- The overlay window ---
   virtual void OverlayPresent(const Image& surface) = 0;  // the surface was drawn on

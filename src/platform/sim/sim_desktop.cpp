@@ -118,7 +118,7 @@ void SimDesktop::Pump() {
   }
 }
 
-void SimDesktop::Yield() {
+void SimDesktop::RunPendingMessages() {
   ++yields_;
   // Scheduled events run here, nested inside whatever yielded, as a message loop would run them.
   for (std::size_t i = 0; i < atYieldActions_.size();) {

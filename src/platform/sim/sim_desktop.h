@@ -137,7 +137,7 @@ class SimDesktop final : public Platform {
   bool CaptureScreen(int left, int top, Image& into) override;
   ScreenPoint CursorPos() override { return cursor_; }
   void SetCursorPos(int x, int y) override;
-  void Yield() override;
+  void RunPendingMessages() override;
   void OverlayPresent(const Image& surface) override;
   void OverlayPlace(int left, int top, int width, int height) override;
   void OverlayShow() override { overlayShown_ = true; }

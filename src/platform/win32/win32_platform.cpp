@@ -198,7 +198,7 @@ ScreenPoint Win32Platform::CursorPos() {
 
 void Win32Platform::SetCursorPos(int x, int y) { ::SetCursorPos(x, y); }
 
-void Win32Platform::Yield() {
+void Win32Platform::RunPendingMessages() {
   // Every pending message runs now, as in the message loop; a quit request is kept for it.
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -52,7 +52,7 @@ class Win32Platform final : public Platform {
   bool CaptureScreen(int left, int top, Image& into) override;
   ScreenPoint CursorPos() override;
   void SetCursorPos(int x, int y) override;
-  void Yield() override;
+  void RunPendingMessages() override;
   void OverlayPresent(const Image& surface) override;
   void OverlayPlace(int left, int top, int width, int height) override;
   void OverlayShow() override;
