@@ -196,9 +196,9 @@ bool SimDesktop::CaptureScreen(int left, int top, Image& into) {
 }
 
 void SimDesktop::SetCursorPos(int x, int y) {
-  // The system keeps the cursor on the screen.
+  // The system keeps the cursor on the screen; the moves record where the program asked for it.
   cursor_ = {std::clamp(x, 0, screen_.Width() - 1), std::clamp(y, 0, screen_.Height() - 1)};
-  cursorMoves_.push_back(cursor_);
+  cursorMoves_.push_back({x, y});
 }
 
 // --- The process and the main window ---

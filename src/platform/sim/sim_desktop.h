@@ -94,7 +94,7 @@ class SimDesktop final : public Platform {
   int ComboSelection() const { return comboSelection_; }
   bool TimerEnabled(TimerId timer) const { return timers_.at(static_cast<int>(timer)).enabled; }
   ScreenPoint Cursor() const { return cursor_; }
-  const std::vector<ScreenPoint>& CursorMoves() const { return cursorMoves_; }
+  const std::vector<ScreenPoint>& CursorMoves() const { return cursorMoves_; }  // as asked for
   bool HookInstalled() const { return hook_ != 0; }
   bool Subclassed() const { return subclassed_; }
   const std::map<int, int>& HotKeys() const { return hotKeys_; }  // id -> virtual key

@@ -1,0 +1,248 @@
+"""vyr-cli as a user runs it: on screenshots of the four tables with balls drawn in, and on broken files."""
+
+import json
+import math
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "pylib"))
+from bmpfile import Picture  # noqa: E402
+
+CLI = os.environ.get("VYR_CLI", "build/linux/bin/vyr-cli")
+ASSETS = Path(os.environ.get("VYR_ASSETS_DIR", Path(__file__).resolve().parents[2] / "assets"))
+
+RADIUS = {1: 10.2, 2: 13.2, 3: 12.6, 4: 16.0}
+STATUS = {1: "状态：斯诺克原始窗口", 2: "状态：斯诺克放大窗口", 3: "状态：8,9球原始窗口", 4: "状态：8,9球放大窗口"}
+MAIN_PROBE = {1: 0x1A394E, 2: 0x4F598D, 3: 0x415C94, 4: 0x161310}
+POCKETS = {
+    1: [(35, 58), (400, 50), (765, 58), (35, 430), (400, 438), (765, 430)],
+    2: [(44, 67), (513, 58), (981, 67), (44, 544), (513, 553), (981, 544)],
+    3: [(56, 81), (400, 72), (743, 81), (56, 412), (400, 418), (743, 412)],
+    4: [(72, 95), (512, 83), (952, 95), (72, 520), (512, 530), (952, 520)],
+}
+INVALID = 4294967295
+RED, YELLOW, CYAN = 255, 65535, 16776960
+
+_tables = {}
+
+
+def table(layout):
+    if layout not in _tables:
+        _tables[layout] = Picture.read(ASSETS / f"table{layout}.bmp")
+    return _tables[layout]
+
+
+class CliTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+
+    def shot(self, layout, balls=(), name="shot.bmp", window_height=None):
+        """A screenshot of the game window: the table from the top-left corner, balls drawn in."""
+        picture = table(layout).grown(window_height or (600 if table(layout).width == 800 else 768))
+        for x, y in balls:
+            picture.ball(x, y, RADIUS[layout])
+        path = Path(self.dir.name) / name
+        picture.write(path)
+        return str(path)
+
+    def run_cli(self, *args):
+        return subprocess.run([CLI, *map(str, args)], capture_output=True, timeout=120)
+
+    def ok(self, *args):
+        result = self.run_cli(*args)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stderr, b"")
+        return json.loads(result.stdout.decode("utf-8"))
+
+    def refused(self, *args, naming):
+        result = self.run_cli(*args)
+        self.assertEqual(result.returncode, 2, result.stdout)
+        self.assertEqual(result.stdout, b"")
+        message = result.stderr.decode("utf-8")
+        self.assertEqual(message.count("\n"), 1, message)
+        self.assertIn(naming, message)
+        return message
+
+
+class Classify(CliTest):
+    def test_each_layout(self):
+        for layout in (1, 2, 3, 4):
+            with self.subTest(layout=layout):
+                out = self.ok("classify", self.shot(layout))
+                self.assertEqual(out["layout"], layout)
+                self.assertEqual(out["status"], STATUS[layout])
+                self.assertEqual(out["probes"]["main"], MAIN_PROBE[layout])
+                self.assertEqual(out["probes"]["second"], 0x265A9A if layout == 4 else None)
+                self.assertIsNone(out["probes"]["frame"])
+
+    def test_unknown_table_and_off_the_picture(self):
+        picture = table(3).grown(600)
+        picture.set(400, 30, 0x102030)
+        unknown = Path(self.dir.name) / "unknown.bmp"
+        picture.write(unknown)
+        out = self.ok("classify", unknown)
+        self.assertEqual((out["layout"], out["status"]), (0, "状态：未知类型。请设置"))
+        self.assertEqual(out["probes"], {"main": 0x102030, "second": None, "frame": 0x7C5B0F})
+        # A picture too small for the main probe: off the picture reads the invalid colour.
+        small = Picture(300, 100, 0x333333)
+        path = Path(self.dir.name) / "small.bmp"
+        small.write(path)
+        out = self.ok("classify", path)
+        self.assertEqual(out["status"], "状态：游戏窗口被遮住。请设置")
+        self.assertEqual(out["probes"], {"main": INVALID, "second": None, "frame": 0x333333})
+
+    def test_colour_that_changes_nothing(self):
+        picture = table(4).grown(768)
+        picture.set(36, 150, 0x112233)  # the rail does not confirm the enlarged 8-ball table
+        path = Path(self.dir.name) / "nochange.bmp"
+        picture.write(path)
+        out = self.ok("classify", path)
+        self.assertEqual((out["layout"], out["status"]), (0, "状态："))
+        self.assertEqual(out["probes"], {"main": 0x161310, "second": 0x112233, "frame": None})
+
+
+class Find(CliTest):
+    BALLS = {1: (300, 200), 2: (600, 300), 3: (250, 330), 4: (700, 400)}
+
+    def test_a_ball_on_each_table(self):
+        for layout, (x, y) in self.BALLS.items():
+            shot = self.shot(layout, [(x, y)])
+            for mode in ("hotkey", "right", "auto"):
+                with self.subTest(layout=layout, mode=mode):
+                    out = self.ok("find", shot, x + 3, y - 2, "--mode", mode)
+                    self.assertEqual(out["layout"], layout)
+                    self.assertTrue(out["found"])
+                    self.assertEqual(out["centre"], [x, y])
+                    self.assertAlmostEqual(out["radius"], RADIUS[layout], places=5)
+
+    def test_empty_cloth_and_the_default_mode(self):
+        out = self.ok("find", self.shot(3, [(250, 330)]), 500, 250)
+        self.assertEqual(out, {"layout": 3, "found": False, "centre": [500, 250], "radius": 0})
+
+    def test_ball_touching_a_cushion(self):
+        # The top cushion of the snooker table lies just above the pocket line y = 50..58.
+        x, y = 250, 58 + 11
+        out = self.ok("find", self.shot(1, [(x, y)]), x, y)
+        self.assertTrue(out["found"])
+        self.assertEqual(out["centre"], [x, y])
+
+    def test_two_touching_balls(self):
+        # Side by side and touching, the two read as one wide region: the hot-key mode takes the
+        # middle of the pair, the automatic mode refuses it by its size.
+        r = RADIUS[3]
+        a, b = (300, 250), (300 + math.floor(2 * r), 250)  # no cloth between them
+        shot = self.shot(3, [a, b])
+        hotkey = self.ok("find", shot, a[0], a[1], "--mode", "hotkey")
+        self.assertTrue(hotkey["found"])
+        self.assertAlmostEqual(hotkey["centre"][0], (a[0] + b[0]) / 2, delta=1)
+        automatic = self.ok("find", shot, a[0], a[1], "--mode", "auto")
+        self.assertFalse(automatic["found"])
+        self.assertGreater(automatic["radius"], 13)
+
+    def test_layout_given_by_hand(self):
+        shot = self.shot(3, [(250, 330)])
+        # The picture of another layout differs everywhere: nothing is found.
+        self.assertFalse(self.ok("find", shot, 250, 330, "--layout", "1")["found"])
+        out = self.ok("find", shot, 250, 330, "--layout", "0")
+        self.assertEqual(out, {"layout": 0, "found": False, "centre": None, "radius": 0})
+
+
+class Aim(CliTest):
+    def test_aim_with_guides_and_cursor(self):
+        ball = (200, 200)
+        out = self.ok("aim", self.shot(3, [ball]), 203, 198)
+        self.assertTrue(out["found"])
+        self.assertEqual(out["ball"], list(ball))
+        self.assertEqual(out["pockets"], [[0, 0]] + [list(p) for p in POCKETS[3]])
+        # The nearest pocket is the top left one; its ghost-ball point is (219, 216).
+        self.assertEqual(out["selected"], 1)
+        self.assertEqual(out["aim_points"][1], [219, 216])
+        self.assertEqual(out["cursor"], [219, 216])
+        # Every aim point lies two radii beyond the ball, away from its pocket.
+        for (px, py), (ax, ay) in zip(POCKETS[3], out["aim_points"][1:]):
+            self.assertAlmostEqual(math.dist(ball, (ax, ay)), 2 * RADIUS[3], delta=0.8)
+            self.assertGreater(math.dist((px, py), (ax, ay)), math.dist((px, py), ball))
+        ops = out["drawing"]
+        self.assertEqual([op["op"] for op in ops], ["clear"] + ["circle"] * 8 + ["line", "show"])
+        self.assertEqual(ops[1], {"op": "circle", "x": 200, "y": 200, "r": 12.6, "colour": RED})
+        self.assertEqual(ops[8]["colour"], YELLOW)
+        self.assertEqual(ops[9], {"op": "line", "x1": 56, "y1": 81, "x2": 219, "y2": 216, "colour": CYAN})
+
+    def test_switches_target_and_offset(self):
+        shot = self.shot(3, [(200, 200)])
+        quiet = self.ok("aim", shot, 200, 200, "--no-guides", "--no-cursor")
+        self.assertEqual(quiet["drawing"], [{"op": "clear"}])
+        self.assertIsNone(quiet["cursor"])
+        self.assertEqual(quiet["aim_points"][1], [219, 216])
+        shifted = self.ok("aim", shot, 200, 200, "--offset", "3,-2", "--target", "400,300")
+        self.assertEqual(shifted["cursor"], [222, 214])
+        self.assertEqual(shifted["pockets"][0], [400, 300])
+        ax, ay = shifted["aim_points"][0]
+        self.assertLess(ax, 200)  # beyond the ball, away from the target
+        self.assertLess(ay, 200)
+
+    def test_no_ball(self):
+        out = self.ok("aim", self.shot(2, []), 500, 300)
+        self.assertFalse(out["found"])
+        self.assertIsNone(out["ball"])
+        self.assertIsNone(out["cursor"])
+        self.assertEqual(out["drawing"], [])
+
+
+class BrokenInput(CliTest):
+    def write(self, name, data):
+        path = Path(self.dir.name) / name
+        path.write_bytes(data)
+        return str(path)
+
+    def test_broken_files(self):
+        good = Path(self.shot(1)).read_bytes()
+        eight_bit = bytearray(good[:54]) + bytes(1024) + bytes(800 * 462)
+        struct.pack_into("<H", eight_bit, 28, 8)
+        struct.pack_into("<I", eight_bit, 10, 54 + 1024)
+        zero_size = bytearray(good[:54])
+        struct.pack_into("<ii", zero_size, 18, 0, 0)
+        cases = {
+            "missing.bmp": None,
+            "empty.bmp": b"",
+            "truncated.bmp": good[: len(good) // 2],
+            "text.bmp": b"this is not a picture at all, just some words\n" * 3,
+            "eight.bmp": bytes(eight_bit),
+            "zero.bmp": bytes(zero_size),
+            "header-only.bmp": good[:20],
+        }
+        for name, data in cases.items():
+            path = str(Path(self.dir.name) / name) if data is None else self.write(name, data)
+            for command in (["classify", path], ["find", path, "10", "10"], ["aim", path, "10", "10"]):
+                with self.subTest(file=name, command=command[0]):
+                    self.refused(*command, naming=name)
+
+    def test_bad_arguments(self):
+        shot = self.shot(1)
+        cases = [
+            ([], "command"),
+            (["shoot", shot], "shoot"),
+            (["classify"], "classify"),
+            (["find", shot, "10"], "find"),
+            (["find", shot, "ten", "10"], "X"),
+            (["find", shot, "10", "99999999999"], "Y"),
+            (["find", shot, "10", "10", "--mode", "left"], "--mode"),
+            (["find", shot, "10", "10", "--layout"], "--layout"),
+            (["find", shot, "10", "10", "--layout", "7"], "--layout"),
+            (["aim", shot, "10", "10", "--target", "5"], "--target"),
+            (["aim", shot, "10", "10", "--offset", "1,x"], "--offset"),
+            (["find", shot, "10", "10", "--no-guides"], "--no-guides"),
+        ]
+        for args, naming in cases:
+            with self.subTest(args=args):
+                self.refused(*args, naming=naming)
+
+
+if __name__ == "__main__":
+    unittest.main()
