@@ -22,7 +22,7 @@ namespace vyr {
 // Thrown by EndProcess: nothing of the program runs after it.
 struct SimProcessEnded {};
 
-class SimDesktop final : public Platform {
+class SimDesktop : public Platform {
  public:
   struct Window {
     WindowId id = 0;
