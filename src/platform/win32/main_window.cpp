@@ -321,6 +321,7 @@ LRESULT MainWindow::OnPanelMessage(HWND panel, UINT message, WPARAM wParam, LPAR
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+      if (id == ControlId::Picture2 && message == WM_LBUTTONDOWN) mainPanelPressed_ = true;
       if (id == ControlId::Frame1 &&
           StartsWindowDrag(Panel::Settings, PanelMouse::ButtonDown,
                            {message == WM_LBUTTONDOWN, message == WM_RBUTTONDOWN, message == WM_MBUTTONDOWN})) {
@@ -329,9 +330,13 @@ LRESULT MainWindow::OnPanelMessage(HWND panel, UINT message, WPARAM wParam, LPAR
       }
       break;
     case WM_MOUSEMOVE:
-      if (id == ControlId::Picture2 &&
+      // Only a press that began on the panel's own surface moves the window: one that began on a
+      // label belongs to the label, even when the mouse then crosses the panel.
+      if ((wParam & MK_LBUTTON) == 0) mainPanelPressed_ = false;
+      if (id == ControlId::Picture2 && mainPanelPressed_ &&
           StartsWindowDrag(Panel::Main, PanelMouse::Move,
                            {(wParam & MK_LBUTTON) != 0, (wParam & MK_RBUTTON) != 0, (wParam & MK_MBUTTON) != 0})) {
+        mainPanelPressed_ = false;
         StartDrag();
         return 0;
       }

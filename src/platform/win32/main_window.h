@@ -61,6 +61,7 @@ class MainWindow {
   GdiObject<HFONT> titleFont_;
   GdiObject<HBRUSH> faceBrush_;
   bool handCursorOnSettingsLabel_ = false;
+  bool mainPanelPressed_ = false;  // the left button went down on the main panel's own surface
 };
 
 // Draws the main panel's picture: the click-area marks, the title and the player's reminders.
