@@ -4,6 +4,9 @@ its overlay, press its click areas."""
 import harness
 from harness import GAME_TITLE
 
+# vyr-cli.exe, for what the logic computes on a screenshot.
+VYR_CLI_EXE = harness._path_from_env("VYR_CLI_EXE", harness._BUILD / "bin/vyr-cli.exe")
+
 MAIN_TITLE = "Vyr"
 STATUS_INITIAL = "状态："
 
@@ -52,6 +55,14 @@ class VyrTestCase(harness.SessionTestCase):
         vyr.stop()
         self.session.wait_until(lambda: self.session.probe("window", MAIN_TITLE) is None,
                                 message="Vyr's window to go")
+
+    def end_programs(self):
+        """Ends Vyr and the practice table and waits until their windows are gone, so that the
+        next ones start afresh (a Vyr started too early would find the old one still running)."""
+        s = self.session
+        s.stop_programs()
+        s.wait_until(lambda: not any(w["title"] in (MAIN_TITLE, GAME_TITLE) for w in s.probe("windows")), 10,
+                     message="Vyr's and the table's windows to go")
 
     def start_table(self, *args):
         return self.session.start_practice_table(*args)
