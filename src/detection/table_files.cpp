@@ -1,0 +1,76 @@
+#include "detection/table_files.h"
+
+#include <system_error>
+
+#include "tracking/tracking.h"
+
+namespace vyr {
+namespace {
+
+// A capture of a window of up to 4096 x 4096 pixels, with room to spare.
+constexpr std::uintmax_t kMaxTableFileBytes = 64u << 20;
+
+std::string Hex(Colour c) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  for (int shift = 20; shift >= 0; shift -= 4) text += kDigits[(c >> shift) & 0xF];
+  return text;
+}
+
+}  // namespace
+
+std::string CheckTablePicture(int layout, const BmpReadResult& read, Image* usable) {
+  if (layout < 1 || layout > 4) return "no such layout";
+  if (!read) return read.error;
+  if (read.bitsPerPixel != 24) return "a " + std::to_string(read.bitsPerPixel) + "-bit picture; it must be 24-bit";
+  const Image& picture = *read.image;
+  const int width = kPictureWidth[layout], height = kPictureHeight[layout];
+  if (picture.Width() < width || picture.Height() < height) {
+    return std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) + " is smaller than the " +
+           std::to_string(width) + " x " + std::to_string(height) + " of this table";
+  }
+  const auto expect = [&](ProbePoint p, Colour wanted, const char* what) -> std::string {
+    const Colour seen = picture.At(p.dx, p.dy);
+    if (seen == wanted) return {};
+    return std::string(what) + " at (" + std::to_string(p.dx) + ", " + std::to_string(p.dy) + ") is " + Hex(seen) +
+           ", not " + Hex(wanted) + ": not a capture of this table";
+  };
+  if (auto why = expect(kMainProbe, kMainProbeColour[layout], "the frame colour"); !why.empty()) return why;
+  if (auto why = expect(kFrameProbe, kFrameProbeColour, "the logo colour"); !why.empty()) return why;
+  if (usable != nullptr) {
+    *usable = picture;
+    usable->Resize(width, height, 0);
+  }
+  return {};
+}
+
+std::filesystem::path TableFileName(int layout) { return std::to_string(layout) + ".bmp"; }
+
+TableChoice ChooseTablePicture(int layout, const std::vector<std::filesystem::path>& folders, const Image& builtIn) {
+  TableChoice choice;
+  choice.layout = layout;
+  choice.picture = builtIn;
+  for (const std::filesystem::path& folder : folders) {
+    const std::filesystem::path path = folder / TableFileName(layout);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) continue;
+    TableFileVerdict verdict{path, {}};
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (choice.source.empty() && !error && size > kMaxTableFileBytes) {
+      verdict.reason = "a file of " + std::to_string(size) + " bytes is far larger than any capture of the game";
+    } else if (choice.source.empty()) {
+      Image usable;
+      verdict.reason = CheckTablePicture(layout, ReadBmpFile(path), &usable);
+      if (verdict.reason.empty()) {
+        choice.source = path;
+        choice.picture = std::move(usable);
+      }
+    } else {
+      verdict.reason = "not looked at: " + PathToUtf8(choice.source) + " comes first";
+    }
+    choice.files.push_back(std::move(verdict));
+  }
+  return choice;
+}
+
+}  // namespace vyr

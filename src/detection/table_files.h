@@ -1,0 +1,44 @@
+#pragma once
+
+// The reference pictures that a player captured from their own game: tables\1.bmp to 4.bmp in
+// a few folders, each used in place of the built-in picture of its layout when it is valid.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/bmp.h"
+#include "image/image.h"
+
+namespace vyr {
+
+// The size of each layout's reference picture (index 0 unused).
+inline constexpr int kPictureWidth[5] = {0, 800, 1024, 800, 1024};
+inline constexpr int kPictureHeight[5] = {0, 462, 587, 464, 588};
+
+// Why a picture read from a file cannot stand for a layout's table; empty when it can, and then
+// `usable` holds it cut to the layout's size (a capture of a larger window is cut at its
+// top-left corner).
+std::string CheckTablePicture(int layout, const BmpReadResult& read, Image* usable);
+
+struct TableFileVerdict {
+  std::filesystem::path path;
+  std::string reason;  // empty: this file is the one in use
+};
+
+// The picture a layout uses and what was said of each file looked at.
+struct TableChoice {
+  int layout = 0;
+  std::filesystem::path source;  // empty: the built-in picture
+  Image picture;
+  std::vector<TableFileVerdict> files;  // every file that exists, in the order looked at
+};
+
+// The file name of a layout's picture in a tables folder: "1.bmp" to "4.bmp".
+std::filesystem::path TableFileName(int layout);
+
+// Looks for the layout's file in each folder in turn and takes the first valid one; without one,
+// the built-in picture. A file that cannot be read or is not valid is passed over with its reason.
+TableChoice ChooseTablePicture(int layout, const std::vector<std::filesystem::path>& folders, const Image& builtIn);
+
+}  // namespace vyr

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "detection/table_files.h"
+#include "tracking/tracking.h"
+#include "unit/table_pictures.h"
+
+namespace vyr::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A picture that passes for a capture of the layout's table.
+Image Capture(int layout, int width = 0, int height = 0) {
+  Image picture = BusyTable(width ? width : kPictureWidth[layout], height ? height : kPictureHeight[layout],
+                            static_cast<std::uint32_t>(layout));
+  picture.Set(400, 30, kMainProbeColour[layout]);
+  picture.Set(10, 15, kFrameProbeColour);
+  return picture;
+}
+
+class TableFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("vyr-tables-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "user");
+    fs::create_directories(root / "beside");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  void Write(const fs::path& path, const Image& picture) { Write(path, EncodeBmp24(picture)); }
+
+  fs::path root;
+  const Image builtIn = BusyTable(1, 1);
+};
+
+TEST_F(TableFiles, ValidCaptureReplacesTheBuiltInPicture) {
+  const Image capture = Capture(3);
+  Write(root / "user" / "3.bmp", capture);
+  const TableChoice choice = ChooseTablePicture(3, {root / "user", root / "beside"}, builtIn);
+  EXPECT_EQ(choice.source, root / "user" / "3.bmp");
+  EXPECT_EQ(choice.picture, capture);
+  ASSERT_EQ(choice.files.size(), 1u);
+  EXPECT_EQ(choice.files[0].reason, "");
+}
+
+TEST_F(TableFiles, ACaptureOfALargerWindowIsCutToTheTable) {
+  Image capture = Capture(4, 1024, 768);
+  Write(root / "beside" / "4.bmp", capture);
+  const TableChoice choice = ChooseTablePicture(4, {root / "user", root / "beside"}, builtIn);
+  ASSERT_EQ(choice.source, root / "beside" / "4.bmp");
+  EXPECT_EQ(choice.picture.Width(), 1024);
+  EXPECT_EQ(choice.picture.Height(), 588);
+  EXPECT_EQ(choice.picture.At(1023, 587), capture.At(1023, 587));
+}
+
+TEST_F(TableFiles, InvalidFilesAreRejectedWithTheirReason) {
+  const std::vector<std::uint8_t> good = EncodeBmp24(Capture(3));
+  std::vector<std::uint8_t> eightBit = good;
+  eightBit[28] = 8;
+  Image wrongColour = Capture(3);
+  wrongColour.Set(400, 30, kMainProbeColour[1]);
+  Image noLogo = Capture(3);
+  noLogo.Set(10, 15, 0x123456);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"truncated", std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)),
+       "truncated"},
+      {"eight-bit", eightBit, "8-bit"},
+      {"wrong size", EncodeBmp24(Capture(3, 800, 400)), "smaller than the 800 x 464"},
+      {"wrong colour", EncodeBmp24(wrongColour), "(400, 30) is 0x1A394E, not 0x415C94"},
+      {"no logo", EncodeBmp24(noLogo), "(10, 15)"},
+      {"not a picture", std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}, "not a BMP"},
+      {"empty", {}, "empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(root / "user" / "3.bmp", c.bytes);
+    const TableChoice choice = ChooseTablePicture(3, {root / "user"}, builtIn);
+    EXPECT_TRUE(choice.source.empty());
+    EXPECT_EQ(choice.picture, builtIn);
+    ASSERT_EQ(choice.files.size(), 1u);
+    EXPECT_NE(choice.files[0].reason.find(c.reason), std::string::npos) << choice.files[0].reason;
+  }
+  // The good file itself passes; a 32-bit capture is refused: the pictures are 24-bit.
+  EXPECT_EQ(CheckTablePicture(3, DecodeBmp(good), nullptr), "");
+  BmpReadResult thirtyTwo = DecodeBmp(good);
+  thirtyTwo.bitsPerPixel = 32;
+  EXPECT_NE(CheckTablePicture(3, thirtyTwo, nullptr).find("24-bit"), std::string::npos);
+}
+
+TEST_F(TableFiles, TheFirstValidFileWinsAndTheRestAreListed) {
+  Write(root / "user" / "2.bmp", std::vector<std::uint8_t>{'x'});
+  Write(root / "beside" / "2.bmp", Capture(2));
+  TableChoice choice = ChooseTablePicture(2, {root / "user", root / "beside"}, builtIn);
+  EXPECT_EQ(choice.source, root / "beside" / "2.bmp");
+  ASSERT_EQ(choice.files.size(), 2u);
+  EXPECT_NE(choice.files[0].reason, "");
+  EXPECT_EQ(choice.files[1].reason, "");
+  // Both valid: the player's own folder comes first; the other is named as passed over.
+  Write(root / "user" / "2.bmp", Capture(2));
+  choice = ChooseTablePicture(2, {root / "user", root / "beside"}, builtIn);
+  EXPECT_EQ(choice.source, root / "user" / "2.bmp");
+  EXPECT_NE(choice.files[1].reason.find("comes first"), std::string::npos);
+  // Folders that do not exist, and no files: the built-in picture.
+  choice = ChooseTablePicture(1, {root / "nowhere", root / "user"}, builtIn);
+  EXPECT_TRUE(choice.source.empty());
+  EXPECT_TRUE(choice.files.empty());
+  EXPECT_EQ(choice.picture, builtIn);
+}
+
+}  // namespace
+}  // namespace vyr::testing
