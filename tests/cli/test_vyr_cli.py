@@ -195,6 +195,146 @@ class Aim(CliTest):
         self.assertEqual(out["drawing"], [])
 
 
+class PlayerTables(CliTest):
+    def folder(self, name="tables"):
+        path = Path(self.dir.name) / name
+        path.mkdir(exist_ok=True)
+        return path
+
+    def test_tables_lists_what_is_in_use_and_why_others_are_not(self):
+        folder = self.folder()
+        good = table(3).encode()
+        eight = bytearray(good[:54]) + bytes(1024) + bytes(800 * 464)
+        struct.pack_into("<H", eight, 28, 8)
+        struct.pack_into("<I", eight, 10, 54 + 1024)
+        wrong_colour = table(3).grown(464)
+        wrong_colour.set(400, 30, 0x1A394E)
+        cases = {
+            "truncated": (good[: len(good) // 3], "truncated"),
+            "8-bit": (bytes(eight), "8-bit"),
+            "wrong size": (Picture(640, 480, 0x336633).encode(), "smaller than the 800 x 464"),
+            "wrong colour": (wrong_colour.encode(), "(400, 30)"),
+        }
+        for name, (data, reason) in cases.items():
+            with self.subTest(case=name):
+                (folder / "3.bmp").write_bytes(data)
+                out = self.ok("tables", "--tables", folder)
+                three = out["tables"][2]
+                self.assertEqual(three["layout"], 3)
+                self.assertEqual(three["in_use"], "built-in")
+                self.assertEqual(len(three["rejected"]), 1)
+                self.assertIn(reason, three["rejected"][0]["reason"])
+                # The aim still works with the built-in picture.
+                self.assertTrue(self.ok("find", self.shot(3, [(250, 330)]), 250, 330, "--tables", folder)["found"])
+        (folder / "3.bmp").write_bytes(table(3).grown(600).encode())  # a capture of the whole window
+        out = self.ok("tables", "--tables", folder)
+        self.assertEqual(out["folders"], [str(folder)])
+        self.assertEqual(out["tables"][2], {"layout": 3, "in_use": str(folder / "3.bmp"), "rejected": []})
+        self.assertEqual([t["in_use"] for t in out["tables"][:2] + out["tables"][3:]], ["built-in"] * 3)
+
+    def tinted(self, layout, balls, shade=1):
+        """The table with its cloth one shade greener, as the practice table's --tint draws it."""
+        picture = table(layout).grown(600 if table(layout).width == 800 else 768)
+        (x0, y0), (x1, y1) = POCKETS[layout][0], POCKETS[layout][5]
+        top, bottom = POCKETS[layout][1][1], POCKETS[layout][4][1]
+        for y in range(top, bottom + 1):
+            for x in range(x0, x1 + 1):
+                c = picture.pixel(x, y)
+                picture.set(x, y, (c & 0xFF00FF) | (min(((c >> 8) & 255) + shade, 255) << 8))
+        for x, y in balls:
+            picture.ball(x, y, RADIUS[layout])
+        return picture
+
+    def test_learn_gives_back_the_empty_table(self):
+        layout = 3
+        spots = [[(200, 200), (500, 300)], [(300, 150), (620, 380)], [(420, 260), (150, 330)],
+                 [(250, 380), (680, 140)], [(560, 220), (330, 260)]]
+        shots = []
+        for i, balls in enumerate(spots):
+            path = Path(self.dir.name) / f"capture{i}.bmp"
+            self.tinted(layout, balls).write(path)
+            shots.append(str(path))
+        target = self.folder("learned") / "3.bmp"
+        out = self.ok("learn", *shots, "-o", target)
+        self.assertEqual(out, {"layout": 3, "captures": 5, "file": str(target), "undecided": 0, "box": None,
+                               "valid": True, "reason": ""})
+        learned = Picture.read(target)
+        expected = self.tinted(layout, [])
+        self.assertEqual((learned.width, learned.height), (800, 464))
+        self.assertEqual(learned.rows, expected.rows[:464])
+        # With the learned picture a ball on the tinted table is found; with the built-in one not.
+        shot = Path(self.dir.name) / "tinted.bmp"
+        self.tinted(layout, [(400, 300)]).write(shot)
+        self.assertFalse(self.ok("find", shot, 400, 300)["found"])
+        self.assertTrue(self.ok("find", shot, 400, 300, "--tables", target.parent)["found"])
+
+    def test_learn_reports_pixels_without_a_majority(self):
+        first, second = Path(self.dir.name) / "a.bmp", Path(self.dir.name) / "b.bmp"
+        table(1).grown(600).ball(300, 200, 10.2).write(first)
+        table(1).grown(600).ball(500, 300, 10.2).write(second)
+        result = self.run_cli("learn", first, second, "-o", Path(self.dir.name) / "out.bmp")
+        self.assertEqual(result.returncode, 0)
+        out = json.loads(result.stdout)
+        self.assertGreater(out["undecided"], 0)
+        left, top, right, bottom = out["box"]
+        self.assertLessEqual((left, top), (300 - 10, 200 - 10))
+        self.assertGreaterEqual((right, bottom), (500 + 10, 300 + 10))
+        self.assertIn("add a capture", result.stderr.decode())
+
+    def test_learn_refusals(self):
+        a, small, odd = (Path(self.dir.name) / n for n in ("a.bmp", "small.bmp", "odd.bmp"))
+        table(2).grown(768).write(a)
+        Picture(1024, 500, 0x112233).write(small)
+        Picture(300, 200, 0x112233).write(odd)
+        out = Path(self.dir.name) / "out.bmp"
+        self.refused("learn", a, "-o", out, "--layout", "9", naming="--layout")
+        self.refused("learn", "-o", out, naming="learn")
+        self.refused("learn", a, naming="-o")
+        self.refused("learn", a, small, "-o", out, naming="small.bmp")
+        self.refused("learn", odd, "-o", out, naming="odd.bmp")                    # no known table
+        self.refused("learn", small, "--layout", "2", "-o", out, naming="small.bmp")  # smaller than table 2
+
+    def diagnose(self, picture):
+        path = Path(self.dir.name) / "diagnose.bmp"
+        picture.write(path)
+        return self.ok("diagnose", path)
+
+    def test_diagnose_names_the_likely_cause(self):
+        red_cloth = table(4).grown(768)
+        (x0, y0), (x1, y1) = POCKETS[4][0], POCKETS[4][5]
+        for y in range(POCKETS[4][1][1], POCKETS[4][4][1] + 1):
+            for x in range(x0, x1 + 1):
+                red_cloth.set(x, y, 0x2020A0)
+        covered = table(1).grown(600)
+        for y in range(0, 60):
+            for x in range(0, 500):
+                covered.set(x, y, 0xC0C0C0)
+        unknown = table(1).grown(600)
+        unknown.set(400, 30, 0x010203)
+        cases = [
+            ("matching", table(2).grown(768).ball(500, 300, 13.2), 2, "matches Vyr's picture"),
+            ("tinted", self.tinted(3, []), 3, "Capture your own table"),
+            ("not green", red_cloth, 4, "not green"),
+            ("covered", covered, 0, "covers the top-left corner"),
+            ("unknown", unknown, 0, "Choose the layout by hand"),
+            ("scaled", Picture(1000, 750, 0x223344), 0, "scale the game"),
+            ("another size", Picture(700, 500, 0x223344), 0, "800 or 1024 pixels wide"),
+        ]
+        for name, picture, layout, advice in cases:
+            with self.subTest(case=name):
+                out = self.diagnose(picture)
+                self.assertEqual(out["layout"], layout)
+                self.assertTrue(any(advice in line for line in out["advice"]), out["advice"])
+                self.assertEqual(out["probes"]["frame"]["expected"], 0x7C5B0F)
+                self.assertEqual(out["probes"]["main"]["expected"], [0x1A394E, 0x4F598D, 0x415C94, 0x161310])
+        out = self.diagnose(table(2).grown(768))
+        self.assertEqual(out["match"]["2"], {"all": 1, "cloth": 1})
+        self.assertLess(out["match"]["1"]["all"], 0.5)
+
+    def test_capture_needs_windows(self):
+        self.refused("capture", "-o", Path(self.dir.name) / "c.bmp", naming="Windows")
+
+
 class BrokenInput(CliTest):
     def write(self, name, data):
         path = Path(self.dir.name) / name
@@ -219,7 +359,8 @@ class BrokenInput(CliTest):
         }
         for name, data in cases.items():
             path = str(Path(self.dir.name) / name) if data is None else self.write(name, data)
-            for command in (["classify", path], ["find", path, "10", "10"], ["aim", path, "10", "10"]):
+            for command in (["classify", path], ["find", path, "10", "10"], ["aim", path, "10", "10"],
+                            ["diagnose", path], ["learn", path, "-o", str(Path(self.dir.name) / "o.bmp")]):
                 with self.subTest(file=name, command=command[0]):
                     self.refused(*command, naming=name)
 
@@ -238,6 +379,10 @@ class BrokenInput(CliTest):
             (["aim", shot, "10", "10", "--target", "5"], "--target"),
             (["aim", shot, "10", "10", "--offset", "1,x"], "--offset"),
             (["find", shot, "10", "10", "--no-guides"], "--no-guides"),
+            (["tables", "--layout", "1"], "tables"),
+            (["diagnose"], "diagnose"),
+            (["diagnose", shot, "--fast"], "--fast"),
+            (["capture", "--now"], "--now"),
         ]
         for args, naming in cases:
             with self.subTest(args=args):

@@ -1,14 +1,7 @@
 #include "cli.h"
 
-#include <charconv>
-#include <optional>
-#include <stdexcept>
-#include <string_view>
-
 #include "app/app.h"
-#include "builtin_pictures.h"
-#include "image/bmp.h"
-#include "json.h"
+#include "common.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace vyr::cli {
@@ -16,42 +9,15 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: vyr-cli classify SHOT.bmp\n"
-    "       vyr-cli find SHOT.bmp X Y [--layout N] [--mode auto|right|hotkey]\n"
+    "       vyr-cli find SHOT.bmp X Y [--layout N] [--mode auto|right|hotkey] [--tables DIR]\n"
     "       vyr-cli aim SHOT.bmp X Y [--layout N] [--mode auto|right|hotkey] [--target X,Y] [--offset DX,DY]\n"
-    "                                [--no-guides] [--no-cursor]\n";
-
-// A refusal with its one-line reason, naming the file or argument.
-struct Refusal : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-long long ParseInt(std::string_view text, std::string_view what, long long low, long long high) {
-  long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-    throw Refusal(std::string(what) + ": not a whole number: '" + std::string(text) + "'");
-  }
-  if (value < low || value > high) {
-    throw Refusal(std::string(what) + ": " + std::string(text) + " is outside " + std::to_string(low) + " to " +
-                  std::to_string(high));
-  }
-  return value;
-}
-
-std::pair<int, int> ParsePair(std::string_view text, std::string_view what, long long low, long long high) {
-  const auto comma = text.find(',');
-  if (comma == std::string_view::npos) {
-    throw Refusal(std::string(what) + ": expected X,Y but got '" + std::string(text) + "'");
-  }
-  return {static_cast<int>(ParseInt(text.substr(0, comma), what, low, high)),
-          static_cast<int>(ParseInt(text.substr(comma + 1), what, low, high))};
-}
-
-Image ReadShot(const std::string& path) {
-  BmpReadResult read = ReadBmpFile(PathFromUtf8(path));
-  if (!read) throw Refusal(path + ": " + read.error);
-  return std::move(*read.image);
-}
+    "                                [--no-guides] [--no-cursor] [--tables DIR]\n"
+    "       vyr-cli tables [--tables DIR]\n"
+    "       vyr-cli capture [-o FILE]                      (Windows)\n"
+    "       vyr-cli learn SHOT.bmp... [--layout N] -o FILE\n"
+    "       vyr-cli diagnose SHOT.bmp [--tables DIR]\n"
+    "SHOT.bmp is a picture of the game window from its top-left corner; X and Y are points in it.\n"
+    "--tables DIR looks for the player's own pictures 1.bmp to 4.bmp in DIR first.\n";
 
 // The options after the command's positional arguments.
 struct Options {
@@ -59,9 +25,10 @@ struct Options {
   int mode = 2;
   std::optional<std::pair<int, int>> target, offset;
   bool guides = true, cursor = true;
+  std::vector<std::string> tables;
 };
 
-Options ParseOptions(const std::vector<std::string>& args, std::size_t from, bool aimOptions) {
+Options ParseOptions(const Args& args, std::size_t from, bool aimOptions) {
   Options o;
   for (std::size_t i = from; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -82,6 +49,8 @@ Options ParseOptions(const std::vector<std::string>& args, std::size_t from, boo
       } else {
         throw Refusal("--mode: expected auto, right or hotkey but got '" + m + "'");
       }
+    } else if (a == "--tables") {
+      o.tables.push_back(value());
     } else if (aimOptions && a == "--target") {
       o.target = ParsePair(value(), "--target", -32768, 32767);
     } else if (aimOptions && a == "--offset") {
@@ -100,24 +69,17 @@ Options ParseOptions(const std::vector<std::string>& args, std::size_t from, boo
 // The program on a desktop whose whole screen is the screenshot: the game window at (0, 0),
 // so that picture coordinates are window coordinates.
 struct Session {
-  explicit Session(Image shot) : sim(shot.Width(), shot.Height()), app(sim) {
+  Session(Image shot, const Options& o) : sim(shot.Width(), shot.Height()), app(sim) {
     sim.Attach(app);
     const int width = shot.Width(), height = shot.Height();
     sim.AddWindow(std::string(kGameWindowTitle), 1, {0, 0, width, height}, std::move(shot));
+    std::vector<TableChoice> tables = ChooseTables(TableFolders(o.tables));
     for (int layout = 1; layout <= 4; ++layout) {
       app.tracking.ballRadiusTable[static_cast<std::size_t>(layout)] = kBallRadiusTable[layout];
-      std::string why;
-      const auto bytes = BuiltInPicture(layout, &why);
-      if (!bytes) throw Refusal("built-in picture " + std::to_string(layout) + ": " + why);
-      BmpReadResult picture = DecodeBmp(*bytes);
-      if (!picture) throw Refusal("built-in picture " + std::to_string(layout) + ": " + picture.error);
-      app.detection.pic[static_cast<std::size_t>(layout)] = std::move(*picture.image);
+      app.detection.pic[static_cast<std::size_t>(layout)] = std::move(tables[static_cast<std::size_t>(layout)].picture);
     }
     // One tracker tick: the layout, the pockets and the capture buffer, as the program has them.
     sim.Run([this] { TrackerTick(app); });
-  }
-
-  void Apply(const Options& o) {
     if (o.layout) {
       app.tracking.tableType = static_cast<std::uint8_t>(*o.layout);
       BuildPocketTable(app, app.tracking.tableType);
@@ -129,55 +91,10 @@ struct Session {
   App app;
 };
 
-Colour ProbeRead(const Image& shot, int x, int y) {
-  const std::int32_t read = shot.Read(x, y);
-  return read < 0 ? kInvalidColour : static_cast<Colour>(read);
-}
-
-void Classify(const std::vector<std::string>& args, Json& json) {
-  if (args.size() != 2) throw Refusal("classify: expected one screenshot");
-  const Image shot = ReadShot(args[1]);
-  const ProbeVerdict v = JudgeProbes([&](int dx, int dy) { return ProbeRead(shot, dx, dy); });
-  const std::string_view status = StatusFor(v);
-  json.BeginObject();
-  json.Key("layout").Int(v.kind == ProbeVerdict::Kind::Layout ? v.layout : 0);
-  // A colour that changes nothing leaves the status a fresh tracker shows.
-  json.Key("status").String(status.empty() ? kStatusInitial : status);
-  json.Key("probes").BeginObject();
-  json.Key("main").Int(v.main);
-  json.Key("second");
-  v.second ? json.Int(*v.second) : json.Null();
-  json.Key("frame");
-  v.frame ? json.Int(*v.frame) : json.Null();
-  json.EndObject();
-  json.EndObject();
-}
-
-ScreenPoint ParsePoint(const std::vector<std::string>& args) {
+ScreenPoint ParsePoint(const Args& args) {
   if (args.size() < 4) throw Refusal(args[0] + ": expected SHOT.bmp X Y");
   return {static_cast<std::int32_t>(ParseInt(args[2], "X", -1000000, 1000000)),
           static_cast<std::int32_t>(ParseInt(args[3], "Y", -1000000, 1000000))};
-}
-
-void Find(const std::vector<std::string>& args, Json& json) {
-  const ScreenPoint point = ParsePoint(args);
-  const Options o = ParseOptions(args, 4, false);
-  Session s(ReadShot(args[1]));
-  s.Apply(o);
-  const std::uint8_t layout = s.app.tracking.tableType;
-  json.BeginObject();
-  json.Key("layout").Int(layout);
-  if (layout < 1 || layout > 4) {
-    // Without a layout there is no picture to compare with: the program does not search.
-    json.Key("found").Bool(false).Key("centre").Null();
-  } else {
-    ScreenPoint centre;
-    s.sim.Run([&] { centre = FindBall(s.app, point); });
-    json.Key("found").Bool(s.app.detection.ballFound);
-    json.Key("centre").Pair(centre.x, centre.y);
-  }
-  json.Key("radius").Float(s.app.detection.ballRadius);
-  json.EndObject();
 }
 
 void WriteOp(Json& json, const OverlayOp& op) {
@@ -201,11 +118,51 @@ void WriteOp(Json& json, const OverlayOp& op) {
   json.EndObject();
 }
 
-void Aim(const std::vector<std::string>& args, Json& json) {
+}  // namespace
+
+void Classify(const Args& args, Json& json) {
+  if (args.size() != 2) throw Refusal("classify: expected one screenshot");
+  const Image shot = ReadShot(args[1]);
+  const ProbeVerdict v = JudgeProbes([&](int dx, int dy) { return ProbeRead(shot, dx, dy); });
+  const std::string_view status = StatusFor(v);
+  json.BeginObject();
+  json.Key("layout").Int(v.kind == ProbeVerdict::Kind::Layout ? v.layout : 0);
+  // A colour that changes nothing leaves the status a fresh tracker shows.
+  json.Key("status").String(status.empty() ? kStatusInitial : status);
+  json.Key("probes").BeginObject();
+  json.Key("main").Int(v.main);
+  json.Key("second");
+  v.second ? json.Int(*v.second) : json.Null();
+  json.Key("frame");
+  v.frame ? json.Int(*v.frame) : json.Null();
+  json.EndObject();
+  json.EndObject();
+}
+
+void Find(const Args& args, Json& json) {
+  const ScreenPoint point = ParsePoint(args);
+  const Options o = ParseOptions(args, 4, false);
+  Session s(ReadShot(args[1]), o);
+  const std::uint8_t layout = s.app.tracking.tableType;
+  json.BeginObject();
+  json.Key("layout").Int(layout);
+  if (layout < 1 || layout > 4) {
+    // Without a layout there is no picture to compare with: the program does not search.
+    json.Key("found").Bool(false).Key("centre").Null();
+  } else {
+    ScreenPoint centre;
+    s.sim.Run([&] { centre = FindBall(s.app, point); });
+    json.Key("found").Bool(s.app.detection.ballFound);
+    json.Key("centre").Pair(centre.x, centre.y);
+  }
+  json.Key("radius").Float(s.app.detection.ballRadius);
+  json.EndObject();
+}
+
+void Aim(const Args& args, Json& json) {
   const ScreenPoint point = ParsePoint(args);
   const Options o = ParseOptions(args, 4, true);
-  Session s(ReadShot(args[1]));
-  s.Apply(o);
+  Session s(ReadShot(args[1]), o);
   App& app = s.app;
   if (o.target) {
     app.tracking.pocketTable.x[0] = static_cast<std::int16_t>(o.target->first);
@@ -246,7 +203,32 @@ void Aim(const std::vector<std::string>& args, Json& json) {
   json.EndObject();
 }
 
-}  // namespace
+void Tables(const Args& args, Json& json) {
+  const Options o = ParseOptions(args, 1, false);
+  if (o.layout || o.mode != 2) throw Refusal("tables: takes only --tables DIR");
+  const auto folders = TableFolders(o.tables);
+  const std::vector<TableChoice> choices = ChooseTables(folders);
+  json.BeginObject();
+  json.Key("folders").BeginArray();
+  for (const auto& folder : folders) json.String(PathToUtf8(folder));
+  json.EndArray();
+  json.Key("tables").BeginArray();
+  for (int layout = 1; layout <= 4; ++layout) {
+    const TableChoice& c = choices[static_cast<std::size_t>(layout)];
+    json.BeginObject();
+    json.Key("layout").Int(layout);
+    json.Key("in_use").String(c.source.empty() ? "built-in" : PathToUtf8(c.source));
+    json.Key("rejected").BeginArray();
+    for (const TableFileVerdict& file : c.files) {
+      if (file.reason.empty()) continue;
+      json.BeginObject().Key("file").String(PathToUtf8(file.path)).Key("reason").String(file.reason).EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+}
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
@@ -266,8 +248,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       Find(args, json);
     } else if (command == "aim") {
       Aim(args, json);
+    } else if (command == "tables") {
+      Tables(args, json);
+    } else if (command == "learn") {
+      Learn(args, json, err);
+    } else if (command == "diagnose") {
+      Diagnose(args, json);
+    } else if (command == "capture") {
+      Capture(args, json);
     } else {
-      throw Refusal(command + ": unknown command (classify, find, aim)");
+      throw Refusal(command + ": unknown command (classify, find, aim, tables, capture, learn, diagnose)");
     }
     out << json.Text() << '\n';
     return 0;

@@ -1,5 +1,6 @@
 #include "platform/win32/win32_platform.h"
 
+#include "platform/win32/screen_copy.h"
 #include "platform/win32/text.h"
 
 namespace vyr::win32 {
@@ -162,30 +163,7 @@ Colour Win32Platform::ScreenPixel(int x, int y) {
 }
 
 bool Win32Platform::CaptureScreen(int left, int top, Image& into) {
-  const int width = into.Width(), height = into.Height();
-  if (width <= 0 || height <= 0) return false;
-  if ((capture_.Width() != width || capture_.Height() != height) && !capture_.Create(width, height)) return false;
-  WindowDC screen(nullptr);
-  if (!screen) return false;
-  MemoryDC memory(screen.get());
-  BOOL copied = FALSE;
-  {
-    Selection select(memory.get(), capture_.get());
-    // One to one and without CAPTUREBLT: layered windows, the overlay among them, are not copied.
-    copied = StretchBlt(memory.get(), 0, 0, width, height, screen.get(), left, top, width, height, SRCCOPY);
-  }
-  GdiFlush();
-  if (!copied) return false;
-  const DWORD* bits = capture_.Bits();
-  for (int y = 0; y < height; ++y) {
-    Colour* row = into.Row(y);
-    const DWORD* source = bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    for (int x = 0; x < width; ++x) {
-      const DWORD v = source[x];
-      row[x] = ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
-    }
-  }
-  return true;
+  return CopyScreenArea(left, top, into, capture_);
 }
 
 // --- The cursor and the message loop ---

@@ -80,7 +80,6 @@ class Win32Platform final : public Platform {
   std::array<bool, 2> timerEnabled_{};
   WNDPROC previousWindowProc_ = nullptr;
   DibSection capture_;
-  MemoryDC captureDC_;
 
   static Win32Platform* current_;  // the one instance, for the two system callbacks
 };

@@ -1,0 +1,77 @@
+#include "common.h"
+
+#include <charconv>
+
+#include "builtin_pictures.h"
+#include "image/bmp.h"
+
+#ifdef _WIN32
+#include "platform/win32/table_folders.h"
+#endif
+
+namespace vyr::cli {
+
+long long ParseInt(std::string_view text, std::string_view what, long long low, long long high) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    throw Refusal(std::string(what) + ": not a whole number: '" + std::string(text) + "'");
+  }
+  if (value < low || value > high) {
+    throw Refusal(std::string(what) + ": " + std::string(text) + " is outside " + std::to_string(low) + " to " +
+                  std::to_string(high));
+  }
+  return value;
+}
+
+std::pair<int, int> ParsePair(std::string_view text, std::string_view what, long long low, long long high) {
+  const auto comma = text.find(',');
+  if (comma == std::string_view::npos) {
+    throw Refusal(std::string(what) + ": expected X,Y but got '" + std::string(text) + "'");
+  }
+  return {static_cast<int>(ParseInt(text.substr(0, comma), what, low, high)),
+          static_cast<int>(ParseInt(text.substr(comma + 1), what, low, high))};
+}
+
+Image ReadShot(const std::string& path) {
+  BmpReadResult read = ReadBmpFile(PathFromUtf8(path));
+  if (!read) throw Refusal(path + ": " + read.error);
+  return std::move(*read.image);
+}
+
+void WriteShot(const std::string& path, const Image& picture) {
+  const std::filesystem::path file = PathFromUtf8(path);
+  std::error_code ignored;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+  std::string why;
+  if (!WriteBmpFile(file, picture, &why)) throw Refusal(path + ": cannot write: " + why);
+}
+
+Colour ProbeRead(const Image& shot, int x, int y) {
+  const std::int32_t read = shot.Read(x, y);
+  return read < 0 ? kInvalidColour : static_cast<Colour>(read);
+}
+
+std::vector<std::filesystem::path> TableFolders(const std::vector<std::string>& given) {
+  std::vector<std::filesystem::path> folders;
+  for (const std::string& folder : given) folders.push_back(PathFromUtf8(folder));
+#ifdef _WIN32
+  for (auto& folder : win32::DefaultTableFolders()) folders.push_back(std::move(folder));
+#endif
+  return folders;
+}
+
+std::vector<TableChoice> ChooseTables(const std::vector<std::filesystem::path>& folders) {
+  std::vector<TableChoice> choices(5);
+  for (int layout = 1; layout <= 4; ++layout) {
+    std::string why;
+    const auto bytes = BuiltInPicture(layout, &why);
+    if (!bytes) throw Refusal("built-in picture " + std::to_string(layout) + ": " + why);
+    BmpReadResult builtIn = DecodeBmp(*bytes);
+    if (!builtIn) throw Refusal("built-in picture " + std::to_string(layout) + ": " + builtIn.error);
+    choices[static_cast<std::size_t>(layout)] = ChooseTablePicture(layout, folders, *builtIn.image);
+  }
+  return choices;
+}
+
+}  // namespace vyr::cli
