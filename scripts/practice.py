@@ -1,0 +1,132 @@
+"""A practice session with Vyr beside the practice table (called by scripts/run).
+
+With an X display (DISPLAY set and answering): starts the practice table and vyr.exe on it and
+waits until Vyr ends; then ends the table. Without one: starts its own Xvfb, plays a scripted aim
+(F2 on a ball, F2 on a second ball, a move to another pocket's aim point, F3) and writes a
+screenshot of each step to screenshots/. Each mode ends every process it started, by id, and the
+Wine server of its own prefix.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+BIN = Path(os.environ.get("VYR_BIN", ROOT / "build" / "windows" / "bin"))
+PREFIX = ROOT / "build" / "run" / "wineprefix"
+SHOTS = ROOT / "screenshots"
+
+os.environ.setdefault("VYR_E2E_PREFIX", str(PREFIX))
+os.environ.setdefault("VYR_E2E_WORKDIR", str(ROOT / "build" / "run" / "work"))
+for name, exe in (("VYR_EXE", "vyr.exe"), ("VYR_PRACTICE_TABLE_EXE", "practice-table.exe"),
+                  ("VYR_PROBE_EXE", "probe.exe"), ("VYR_CLI_EXE", "vyr-cli.exe")):
+    os.environ.setdefault(name, str(BIN / exe))
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+import harness  # noqa: E402
+
+TABLE_AT = (100, 50)
+BALLS = [(220, 200), (520, 300), (650, 160), (330, 360)]
+SETTINGS = r"HKCU\Software\Tavrel\Kelvaro"
+
+
+def display_answers():
+    display = os.environ.get("DISPLAY")
+    if not display or not shutil.which("xdpyinfo"):
+        return False
+    return subprocess.run(["xdpyinfo"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
+def table_args():
+    return ["--layout", "3", "--at", f"{TABLE_AT[0]},{TABLE_AT[1]}", "--balls", ";".join(f"{x},{y}" for x, y in BALLS)]
+
+
+def on_this_display():
+    env = dict(os.environ, WINEPREFIX=str(PREFIX), WINEDEBUG="-all", LANG="C.UTF-8",
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+    harness.ensure_prefix(PREFIX, env)
+    started = []
+    try:
+        started.append(subprocess.Popen(["wine", str(BIN / "practice-table.exe"), *table_args()], env=env))
+        time.sleep(2)
+        vyr = subprocess.Popen(["wine", str(BIN / "vyr.exe")], env=env)
+        started.append(vyr)
+        print("Vyr and the practice table are running. Point at a ball (in the automatic aim mode Vyr aims by "
+              "itself); close Vyr with its exit button to end the session.")
+        vyr.wait()
+    finally:
+        for process in reversed(started):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+        subprocess.run(["wineserver", "-k"], env=env)
+
+
+def scripted():
+    SHOTS.mkdir(exist_ok=True)
+    with harness.Session(name="practice") as s:
+        def save(name):
+            path = SHOTS / f"{name}.png"
+            subprocess.run(["import", "-display", s.display, "-window", "root", "-crop", "1040x760+40+20", "+repage",
+                            f"png:{path}"], check=True, env=s.env)
+            print(f"wrote {path.relative_to(ROOT)}")
+
+        # The hot-key aim mode, so that the script decides when an aim is made.
+        s.run("reg", "add", SETTINGS, "/v", "mzfs", "/d", "2", "/f")
+        s.start_practice_table(*table_args())
+        vyr = s.start(harness.VYR_EXE)
+        s.wait_for_window("Vyr", program=vyr)
+        s.wait_until(lambda: (s.find_control("Vyr", 101) or {}).get("text") == "状态：8,9球原始窗口", 10,
+                     message="the table recognised")
+        # Move Vyr's window beside the table so that both show.
+        s.probe("move", "Vyr", 620, 500)
+        save("1-table-recognised")
+
+        capture = s.work / "capture.bmp"
+        s.run(harness.VYR_EXE.parent / "vyr-cli.exe", "capture", "-o", s.winpath(capture))
+
+        def aim_at(ball):
+            x, y = ball
+            s.mouse_move(TABLE_AT[0] + x + 2, TABLE_AT[1] + y - 1)
+            s.key("F2")
+            result = s.run(harness.VYR_EXE.parent / "vyr-cli.exe", "aim", s.winpath(capture), x + 2, y - 1)
+            expected = json.loads(result.stdout)
+            target = (TABLE_AT[0] + expected["cursor"][0], TABLE_AT[1] + expected["cursor"][1])
+            s.wait_until(lambda: s.cursor() == target, 5, message="the cursor on the aim point")
+            return expected
+
+        aim_at(BALLS[2])
+        second = aim_at(BALLS[0])
+        save("2-aim-with-F2")
+
+        # Near another pocket's aim point: the next tick chooses that pocket.
+        chosen = second["selected"]
+        other = next(i for i in range(1, 7) if i != chosen)
+        ox, oy = second["aim_points"][other]
+        s.mouse_move(TABLE_AT[0] + ox + 2, TABLE_AT[1] + oy + 2)
+        s.wait_until(lambda: s.cursor() == (TABLE_AT[0] + ox, TABLE_AT[1] + oy), 3,
+                     message="the cursor on the other pocket's aim point")
+        time.sleep(0.6)
+        save("3-another-pocket")
+
+        s.key("F3")
+        time.sleep(1.2)
+        save("4-rebound-lines-F3")
+        vyr.stop()
+
+
+def main():
+    if display_answers() and "--script" not in sys.argv[1:]:
+        on_this_display()
+    else:
+        scripted()
+
+
+if __name__ == "__main__":
+    main()
