@@ -68,6 +68,8 @@ void SetStatusText(App& app, std::string_view text);
 void LoadSettings(App& app);
 void SaveSettings(App& app);
 void OpenSettings(App& app);
+// Gives the controls on screen the state that the settings hold.
+void ShowSettings(App& app);
 void CloseSettings(App& app);
 
 // A click on one of the main window's controls.

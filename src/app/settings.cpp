@@ -22,6 +22,8 @@ std::optional<int> StoredCheck(const std::string& text, std::size_t place) {
   return text[place] - '0';
 }
 
+}  // namespace
+
 void ShowSettings(App& app) {
   const SettingsControls& s = app.settings;
   for (int i = 0; i < 3; ++i) {
@@ -33,8 +35,6 @@ void ShowSettings(App& app) {
   app.platform.SetControlChecked(ControlId::Check2, s.check2 == 1);
   app.platform.SetControlChecked(ControlId::Check3, s.check3 == 1);
 }
-
-}  // namespace
 
 void LoadSettings(App& app) {
   Platform& p = app.platform;

@@ -87,24 +87,20 @@ void OnControlClicked(App& app, ControlId control) {
     case ControlId::Option1_1:
     case ControlId::Option1_2:
       s.option1 = static_cast<int>(control) - static_cast<int>(ControlId::Option1_0);
-      for (int i = 0; i < 3; ++i) {
-        app.platform.SetControlChecked(static_cast<ControlId>(static_cast<int>(ControlId::Option1_0) + i), i == s.option1);
-      }
+      ShowSettings(app);
       break;
     case ControlId::Option2_0:
     case ControlId::Option2_1:
       s.option2 = static_cast<int>(control) - static_cast<int>(ControlId::Option2_0);
-      for (int i = 0; i < 2; ++i) {
-        app.platform.SetControlChecked(static_cast<ControlId>(static_cast<int>(ControlId::Option2_0) + i), i == s.option2);
-      }
+      ShowSettings(app);
       break;
     case ControlId::Check2:
       s.check2 = s.check2 == 1 ? 0 : 1;
-      app.platform.SetControlChecked(ControlId::Check2, s.check2 == 1);
+      ShowSettings(app);
       break;
     case ControlId::Check3:
       s.check3 = s.check3 == 1 ? 0 : 1;
-      app.platform.SetControlChecked(ControlId::Check3, s.check3 == 1);
+      ShowSettings(app);
       break;
     default:
       break;
