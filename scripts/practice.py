@@ -45,9 +45,11 @@ def table_args():
 
 
 def on_this_display():
+    # The prefix is made (and its fonts set) by a session of the harness, on a screen of its own.
+    with harness.Session(name="prefix"):
+        pass
     env = dict(os.environ, WINEPREFIX=str(PREFIX), WINEDEBUG="-all", LANG="C.UTF-8",
                WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
-    harness.ensure_prefix(PREFIX, env)
     started = []
     try:
         started.append(subprocess.Popen(["wine", str(BIN / "practice-table.exe"), *table_args()], env=env))

@@ -659,6 +659,13 @@ def _ensure_prefix(prefix, env, log_dir):
                                stderr=log, timeout=300, preexec_fn=_die_with_parent)
     if code != 0:
         raise RuntimeError(f"wineboot -i failed ({code}); see {log_path}")
+    # Vyr's texts are in 宋体 (SimSun), which Wine does not have: the Chinese-and-Latin font of the
+    # Debian package fonts-wqy-microhei stands in for it, so that screenshots show words.
+    with open(log_path, "ab") as log:
+        for face in ("宋体", "SimSun"):
+            subprocess.call(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", face,
+                             "/t", "REG_SZ", "/d", "WenQuanYi Micro Hei", "/f"], env=env, stdin=subprocess.DEVNULL,
+                            stdout=log, stderr=log, timeout=120, preexec_fn=_die_with_parent)
     # Let the prefix's Wine server write the registry and end.
     try:
         subprocess.run(["wineserver", "-w"], env=env, timeout=120)

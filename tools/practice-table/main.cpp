@@ -89,7 +89,8 @@ int YOf(LPARAM lParam) { return static_cast<short>((static_cast<unsigned>(lParam
 
 class TableWindow {
  public:
-  TableWindow(std::optional<int> layout, std::vector<BallCentre> balls) : layout_(layout), balls_(std::move(balls)) {}
+  TableWindow(std::optional<int> layout, std::vector<BallCentre> balls, int tint)
+      : layout_(layout), balls_(std::move(balls)), tint_(tint) {}
 
   ClickLog& Clicks() { return clicks_; }
 
@@ -160,7 +161,7 @@ class TableWindow {
  private:
   // The background for the current layout and size, then the balls over it.
   void Rebuild() {
-    background_ = vyr::practice::MakeBackground(layout_, CurrentPicture(), size_);
+    background_ = vyr::practice::MakeBackground(layout_, CurrentPicture(), size_, tint_);
     if (!back_.Create(size_.width, size_.height)) return;
     Render();
   }
@@ -244,6 +245,7 @@ class TableWindow {
   HWND window_ = nullptr;
   std::optional<int> layout_;
   std::vector<BallCentre> balls_;
+  int tint_ = 0;
   std::array<std::optional<Image>, 5> pictures_;
   Size size_;
   Image background_;
@@ -277,7 +279,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   }
   const Options& options = *parsed.options;
 
-  TableWindow table(options.layout, options.balls);
+  TableWindow table(options.layout, options.balls, options.tint);
   Size size = vyr::practice::DefaultWindowSize(nullptr);
   if (options.layout && *options.layout >= 1) {
     std::string error;

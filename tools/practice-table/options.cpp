@@ -65,7 +65,8 @@ ParseResult Fail(std::string why) {
 int MaxBalls() { return static_cast<int>(std::size(kBallColours)); }
 
 const char* UsageLine() {
-  return "usage: practice-table [--at X,Y] [--size W,H] [--layout 0-4] [--balls \"x,y;x,y;...\"] [--clicks FILE]";
+  return "usage: practice-table [--at X,Y] [--size W,H] [--layout 0-4] [--balls \"x,y;x,y;...\"] [--clicks FILE] "
+         "[--tint 0-64]";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -73,7 +74,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   std::set<std::string> seen;
   for (std::size_t i = 0; i < args.size(); i += 2) {
     const std::string& name = args[i];
-    if (name != "--at" && name != "--size" && name != "--layout" && name != "--balls" && name != "--clicks") {
+    if (name != "--at" && name != "--size" && name != "--layout" && name != "--balls" && name != "--clicks" &&
+        name != "--tint") {
       return Fail("unknown argument '" + name + "'");
     }
     if (!seen.insert(name).second) return Fail(name + " is given twice");
@@ -124,6 +126,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return Fail("--balls gives " + std::to_string(options.balls.size()) + " balls; the table shows at most " +
                     std::to_string(MaxBalls()) + ", one per ball colour");
       }
+    } else if (name == "--tint") {
+      const auto tint = ParseInt(value);
+      if (!tint || *tint < 0 || *tint > 64) {
+        return Fail("--tint wants a number of shades from 0 to 64, got '" + std::string(value) + "'");
+      }
+      options.tint = *tint;
     } else {  // --clicks
       if (value.empty()) return Fail("--clicks needs a file name");
       options.clicksPath = std::string(value);

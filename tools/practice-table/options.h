@@ -23,6 +23,7 @@ struct Options {
   std::optional<int> layout;  // --layout N, 0 to 4; absent: the plain green table
   std::vector<BallCentre> balls;  // --balls "x,y;x,y;..."
   std::string clicksPath;         // --clicks FILE (UTF-8); empty: clicks are not recorded
+  int tint = 0;                   // --tint N: the cloth N shades greener than the reference picture
 };
 
 struct ParseResult {

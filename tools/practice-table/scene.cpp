@@ -29,6 +29,20 @@ void PaintUnknownTable(Image& image) {
                  image.Height() - clothTop - kUnknownFrameWidth, kPlainCloth);
 }
 
+// The cloth between the pocket points, `tint` shades greener (or less green where it would not fit).
+void TintCloth(Image& image, int layout, int tint) {
+  const int x0 = kPocketBaseX[layout][1], x1 = kPocketBaseX[layout][3];
+  const int y0 = kPocketBaseY[layout][2], y1 = kPocketBaseY[layout][5];
+  for (int y = std::max(y0, 0); y <= std::min(y1, image.Height() - 1); ++y) {
+    for (int x = std::max(x0, 0); x <= std::min(x1, image.Width() - 1); ++x) {
+      const Colour c = image.At(x, y);
+      const int green = static_cast<int>(GreenOf(c));
+      const int shaded = green + tint <= 255 ? green + tint : green - tint;
+      image.Set(x, y, Rgb(RedOf(c), static_cast<unsigned>(shaded), BlueOf(c)));
+    }
+  }
+}
+
 }  // namespace
 
 std::string_view WindowTitle() { return kGameWindowTitle; }
@@ -43,7 +57,7 @@ float BallRadiusFor(std::optional<int> layout) {
   return kBallRadiusTable[*layout];
 }
 
-Image MakeBackground(std::optional<int> layout, const Image* picture, Size size) {
+Image MakeBackground(std::optional<int> layout, const Image* picture, Size size, int tint) {
   if (!layout) return Image(size.width, size.height, kPlainCloth);
   Image image(size.width, size.height, kPanel);
   if (*layout == 0) {
@@ -52,6 +66,7 @@ Image MakeBackground(std::optional<int> layout, const Image* picture, Size size)
     const int w = std::min(size.width, picture->Width());
     const int h = std::min(size.height, picture->Height());
     for (int y = 0; y < h; ++y) std::copy_n(picture->Row(y), w, image.Row(y));
+    if (tint > 0) TintCloth(image, *layout, tint);
   }
   return image;
 }

@@ -39,7 +39,9 @@ float BallRadiusFor(std::optional<int> layout);
 
 // The background of a window of the given size: `picture` at the top-left corner over the panel
 // colour for layouts 1 to 4, the unknown table for layout 0, the plain cloth without a layout.
-Image MakeBackground(std::optional<int> layout, const Image* picture, Size size);
+// With a tint, the cloth of layouts 1 to 4 (between the pocket points) is that many shades
+// greener than the picture: a game that draws its cloth a little differently.
+Image MakeBackground(std::optional<int> layout, const Image* picture, Size size, int tint = 0);
 
 // Whether the pixel (px, py) belongs to a ball of this centre and radius: hard edges, no blending.
 bool BallCovers(const BallCentre& ball, float radius, int px, int py);
