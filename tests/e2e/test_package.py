@@ -1,0 +1,43 @@
+"""The download: the zip holds the three programs, the README and the licence, and vyr.exe taken
+out of it alone starts under a fresh Wine prefix."""
+
+import os
+import shutil
+import tempfile
+import unittest
+import zipfile
+from pathlib import Path
+
+import harness
+from vyr_session import MAIN_TITLE
+
+PACKAGE = Path(os.environ.get("VYR_PACKAGE", ""))
+
+
+class Package(unittest.TestCase):
+    def setUp(self):
+        if not PACKAGE.is_file():
+            self.skipTest(f"the package {PACKAGE} is not built")
+        self.dir = Path(tempfile.mkdtemp(prefix="vyr-package-"))
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def test_contents(self):
+        with zipfile.ZipFile(PACKAGE) as archive:
+            self.assertEqual(sorted(archive.namelist()),
+                             ["LICENSE", "README.md", "practice-table.exe", "vyr-cli.exe", "vyr.exe"])
+            self.assertIsNone(archive.testzip())
+
+    def test_vyr_alone_starts_under_a_fresh_prefix(self):
+        with zipfile.ZipFile(PACKAGE) as archive:
+            archive.extract("vyr.exe", self.dir / "alone")
+        with harness.Session(prefix=self.dir / "prefix", name="package") as s:
+            vyr = s.start(self.dir / "alone" / "vyr.exe")
+            s.wait_for_window(MAIN_TITLE, timeout=60, program=vyr)
+            s.wait_until(lambda: (s.find_control(MAIN_TITLE, 101) or {}).get("text") == "状态：游戏未启动", 10,
+                         message="the tracker's first status")
+            self.assertEqual(s.probe("msgbox"), [])
+            self.assertTrue(vyr.alive)
+
+
+if __name__ == "__main__":
+    unittest.main()
