@@ -222,6 +222,19 @@ class PracticeTableTest(harness.SessionTestCase):
                 if layout == 4:
                     self.assertEqual(probes[2], SECOND_PROBE)
 
+    def test_tint_makes_the_cloth_one_shade_greener_and_nothing_else(self):
+        picture = self.picture(3)
+        with self.table("--at", "40,30", "--layout", "3", "--tint", "1") as table:
+            shot = self.window_shot(table.window["rect"]).crop(0, 0, 800, 464)
+        # The cloth between the pocket points (x 56 to 743, y 72 to 418) differs in green by one.
+        for x, y in ((56, 72), (400, 250), (743, 418), (100, 400)):
+            seen, drawn = shot.pixel(x, y), picture.pixel(x, y)
+            self.assertEqual(seen & 0xFF00FF, drawn & 0xFF00FF)
+            self.assertEqual(abs(((seen >> 8) & 255) - ((drawn >> 8) & 255)), 1, (x, y))
+        # The frame, the logo and everything outside the cloth are the picture's own.
+        outside = [(x, y) for x, y in ((400, 30), (10, 15), (55, 250), (744, 250), (400, 71), (400, 419), (700, 440))]
+        self.assertEqual([shot.pixel(x, y) for x, y in outside], [picture.pixel(x, y) for x, y in outside])
+
     def test_layout_0_is_an_unknown_table_with_the_logo(self):
         s = self.session
         table = self.start("--layout", "0")
@@ -272,6 +285,8 @@ class PracticeTableTest(harness.SessionTestCase):
             (("--layout", "5"), "--layout"),
             (("--layout", "-1"), "--layout"),
             (("--layout", "one"), "--layout"),
+            (("--tint", "65"), "--tint"),
+            (("--tint", "-1"), "--tint"),
             (("--balls", "1,2;"), "--balls"),
             (("--balls", "1;2"), "--balls"),
             (("--balls", "nan,2"), "--balls"),
