@@ -11,7 +11,7 @@ constexpr int kAuto = 0, kRight = 1, kHotKey = 2;
 // The game window at (left, top) showing a table of the given layout, with its reference picture.
 class Finder : public ::testing::Test {
  protected:
-  void Setup(std::uint8_t layout, ScreenRect window, int pictureWidth, int pictureHeight) {
+  void ShowTable(std::uint8_t layout, ScreenRect window, int pictureWidth, int pictureHeight) {
     ASSERT_TRUE(d.Start());
     reference = BusyTable(pictureWidth, pictureHeight);
     screen = BusyTable(window.right - window.left, window.bottom - window.top);
@@ -50,7 +50,7 @@ class Finder : public ::testing::Test {
 };
 
 TEST_F(Finder, WorkedExample) {
-  Setup(1, {0, 0, 800, 600}, 800, 462);
+  ShowTable(1, {0, 0, 800, 600}, 800, 462);
   DrawBall(screen, 400, 200, 10.0);
   Show();
   for (const int mode : {kRight, kHotKey, kAuto}) {
@@ -66,7 +66,7 @@ TEST_F(Finder, WorkedExample) {
 }
 
 TEST_F(Finder, EmptyTableOrNothingOfEitherPicture) {
-  Setup(1, {0, 0, 800, 600}, 800, 462);
+  ShowTable(1, {0, 0, 800, 600}, 800, 462);
   const ScreenPoint points[] = {{100, 100}, {-5, 100}, {100, -5}, {2000, 100}, {100, 700}, {900, 50}};
   for (const ScreenPoint& p : points) {
     d.app.detection.ballRadius = 7.5f;
@@ -81,7 +81,7 @@ TEST_F(Finder, EmptyTableOrNothingOfEitherPicture) {
 }
 
 TEST_F(Finder, SingleDifferingPixel) {
-  Setup(1, {0, 0, 800, 600}, 800, 462);
+  ShowTable(1, {0, 0, 800, 600}, 800, 462);
   screen.Set(300, 300, kBallColour);
   Show();
   d.app.detection.ballRadius = 3.25f;
@@ -93,7 +93,7 @@ TEST_F(Finder, SingleDifferingPixel) {
 }
 
 TEST_F(Finder, EvenLengthRun) {
-  Setup(1, {0, 0, 800, 600}, 800, 462);
+  ShowTable(1, {0, 0, 800, 600}, 800, 462);
   DrawRect(screen, 390, 190, 409, 209);
   Show();
   // x 400: dL 11, dR 10, D 1, X0 400; x 401: dL 12, dR 9, D 3, X0 399.
@@ -103,7 +103,7 @@ TEST_F(Finder, EvenLengthRun) {
 }
 
 TEST_F(Finder, RegionBeyondTheSearchLimit) {
-  Setup(1, {0, 0, 800, 600}, 800, 462);
+  ShowTable(1, {0, 0, 800, 600}, 800, 462);
   DrawRect(screen, 100, 195, 700, 205);  // 600 wide: the left search runs out at 50
   Show();
   d.app.detection.ballRadius = 2.0f;
@@ -114,7 +114,7 @@ TEST_F(Finder, RegionBeyondTheSearchLimit) {
 }
 
 TEST_F(Finder, BallCutByTheWindowEdge) {
-  Setup(1, {100, 50, 900, 650}, 800, 462);
+  ShowTable(1, {100, 50, 900, 650}, 800, 462);
   DrawBall(screen, 3, 200, 10.0);   // cut by the left edge
   DrawBall(screen, 300, 4, 10.0);   // cut by the top edge
   Show();
@@ -127,7 +127,7 @@ TEST_F(Finder, BallCutByTheWindowEdge) {
 }
 
 TEST_F(Finder, NothingMatchesBeyondThePicture) {
-  Setup(1, {0, 0, 800, 600}, 800, 462);
+  ShowTable(1, {0, 0, 800, 600}, 800, 462);
   DrawBall(screen, 400, 530, 10.0);
   DrawBall(screen, 200, 455, 10.0);  // reaches below the picture
   Show();
@@ -149,7 +149,7 @@ class SizeBands : public Finder, public ::testing::WithParamInterface<BandCase> 
 
 TEST_P(SizeBands, ApplyOnlyInTheAutomaticMode) {
   const BandCase& c = GetParam();
-  Setup(c.layout, {0, 0, c.width, 768}, c.width, c.height);
+  ShowTable(c.layout, {0, 0, c.width, 768}, c.width, c.height);
   DrawBall(screen, 400, 300, c.ballRadius);
   Show();
   const Outcome automatic = Find({401, 302}, kAuto);
@@ -185,7 +185,7 @@ TEST(RadiusArithmetic, StepsAreKeptInSinglePrecision) {
 }
 
 TEST_F(Finder, RadiusSearchThatRunsOutLeavesItsLastValue) {
-  Setup(1, {0, 0, 800, 600}, 800, 462);
+  ShowTable(1, {0, 0, 800, 600}, 800, 462);
   // The edges are found round the point, but the centre's row runs on to the right.
   DrawRect(screen, 390, 190, 410, 230);
   DrawRect(screen, 400, 205, 799, 215);
@@ -196,7 +196,7 @@ TEST_F(Finder, RadiusSearchThatRunsOutLeavesItsLastValue) {
 }
 
 TEST_F(Finder, LayoutLostDuringAYieldEndsWithoutABall) {
-  Setup(1, {0, 0, 800, 600}, 800, 462);
+  ShowTable(1, {0, 0, 800, 600}, 800, 462);
   DrawBall(screen, 400, 200, 10.0);
   Show();
   // A tracker tick in the middle of the search no longer recognises the table.
@@ -211,7 +211,7 @@ TEST_F(Finder, LayoutLostDuringAYieldEndsWithoutABall) {
 }
 
 TEST_F(Finder, NestedCallDecidesItsOwnOutcomeThenTheOuterGoesOn) {
-  Setup(1, {0, 0, 800, 600}, 800, 462);
+  ShowTable(1, {0, 0, 800, 600}, 800, 462);
   DrawBall(screen, 400, 200, 10.0);
   Show();
   bool nestedFound = true;
@@ -237,7 +237,7 @@ TEST_F(Finder, NestedCallDecidesItsOwnOutcomeThenTheOuterGoesOn) {
 }
 
 TEST_F(Finder, ThePointIsReadAnewAtEveryProbe) {
-  Setup(1, {0, 0, 800, 600}, 800, 462);
+  ShowTable(1, {0, 0, 800, 600}, 800, 462);
   DrawBall(screen, 400, 200, 10.0);
   DrawBall(screen, 600, 300, 10.0);
   Show();
