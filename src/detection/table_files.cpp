@@ -10,13 +10,6 @@ namespace {
 // A capture of a window of up to 4096 x 4096 pixels, with room to spare.
 constexpr std::uintmax_t kMaxTableFileBytes = 64u << 20;
 
-std::string Hex(Colour c) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text = "0x";
-  for (int shift = 20; shift >= 0; shift -= 4) text += kDigits[(c >> shift) & 0xF];
-  return text;
-}
-
 }  // namespace
 
 std::string CheckTablePicture(int layout, const BmpReadResult& read, Image* usable) {
@@ -32,8 +25,8 @@ std::string CheckTablePicture(int layout, const BmpReadResult& read, Image* usab
   const auto expect = [&](ProbePoint p, Colour wanted, const char* what) -> std::string {
     const Colour seen = picture.At(p.dx, p.dy);
     if (seen == wanted) return {};
-    return std::string(what) + " at (" + std::to_string(p.dx) + ", " + std::to_string(p.dy) + ") is " + Hex(seen) +
-           ", not " + Hex(wanted) + ": not a capture of this table";
+    return std::string(what) + " at (" + std::to_string(p.dx) + ", " + std::to_string(p.dy) + ") is " + ColourText(seen) +
+           ", not " + ColourText(wanted) + ": not a capture of this table";
   };
   if (auto why = expect(kMainProbe, kMainProbeColour[layout], "the frame colour"); !why.empty()) return why;
   if (auto why = expect(kFrameProbe, kFrameProbeColour, "the logo colour"); !why.empty()) return why;

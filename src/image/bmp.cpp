@@ -28,14 +28,6 @@ std::int32_t S32(std::span<const std::uint8_t> b, std::size_t at) {
   return s;
 }
 
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 BmpReadResult Fail(std::string why, int bits = 0) {
   BmpReadResult r;
@@ -45,6 +37,16 @@ BmpReadResult Fail(std::string why, int bits = 0) {
 }
 
 }  // namespace
+
+void PutLittleEndian16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
+
+void PutLittleEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  PutLittleEndian16(out, value & 0xFFFF);
+  PutLittleEndian16(out, value >> 16);
+}
 
 BmpReadResult DecodeBmp(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return Fail("the file is empty");
@@ -159,20 +161,20 @@ std::vector<std::uint8_t> EncodeBmp24(const Image& image) {
   out.reserve(offset + dataSize);
   out.push_back('B');
   out.push_back('M');
-  Put32(out, offset + dataSize);
-  Put32(out, 0);
-  Put32(out, offset);
-  Put32(out, static_cast<std::uint32_t>(kInfoHeaderSize));
-  Put32(out, width);
-  Put32(out, height);  // positive: rows bottom-up
-  Put16(out, 1);
-  Put16(out, 24);
-  Put32(out, kBiRgb);
-  Put32(out, dataSize);
-  Put32(out, 3780);  // 96 dots per inch
-  Put32(out, 3780);
-  Put32(out, 0);
-  Put32(out, 0);
+  PutLittleEndian32(out, offset + dataSize);
+  PutLittleEndian32(out, 0);
+  PutLittleEndian32(out, offset);
+  PutLittleEndian32(out, static_cast<std::uint32_t>(kInfoHeaderSize));
+  PutLittleEndian32(out, width);
+  PutLittleEndian32(out, height);  // positive: rows bottom-up
+  PutLittleEndian16(out, 1);
+  PutLittleEndian16(out, 24);
+  PutLittleEndian32(out, kBiRgb);
+  PutLittleEndian32(out, dataSize);
+  PutLittleEndian32(out, 3780);  // 96 dots per inch
+  PutLittleEndian32(out, 3780);
+  PutLittleEndian32(out, 0);
+  PutLittleEndian32(out, 0);
   for (std::uint32_t fileRow = 0; fileRow < height; ++fileRow) {
     const Colour* row = image.Row(static_cast<int>(height - 1 - fileRow));
     for (std::uint32_t x = 0; x < width; ++x) {

@@ -20,6 +20,10 @@ struct BmpReadResult {
   explicit operator bool() const { return image.has_value(); }
 };
 
+// Little-endian values appended to a byte buffer, as BMP and ICO files hold them.
+void PutLittleEndian16(std::vector<std::uint8_t>& out, std::uint32_t value);
+void PutLittleEndian32(std::vector<std::uint8_t>& out, std::uint32_t value);
+
 // Uncompressed BMPs of 24 or 32 bits per pixel, rows bottom-up or top-down.
 // Anything else (palettes, compression, truncation, absurd sizes) is refused with a reason.
 BmpReadResult DecodeBmp(std::span<const std::uint8_t> bytes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vyr {
@@ -16,6 +17,15 @@ constexpr Colour Rgb(unsigned red, unsigned green, unsigned blue) {
 constexpr unsigned RedOf(Colour c) { return c & 0xFFu; }
 constexpr unsigned GreenOf(Colour c) { return (c >> 8) & 0xFFu; }
 constexpr unsigned BlueOf(Colour c) { return (c >> 16) & 0xFFu; }
+
+// A colour as text for people: "0x1A394E" (eight digits for the invalid colour).
+inline std::string ColourText(Colour c) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  const int digits = c > 0xFFFFFFu ? 8 : 6;
+  for (int i = digits - 1; i >= 0; --i) text += kDigits[(c >> (4 * i)) & 0xFu];
+  return text;
+}
 
 // A picture of 32-bit pixels, rows top-down, each pixel 0x00BBGGRR.
 class Image {

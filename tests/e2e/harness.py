@@ -213,6 +213,15 @@ class Bitmap:
         bitmap._rows = rows
         return bitmap
 
+    def save(self, path):
+        """Writes the picture as a 24-bit BMP, rows bottom-up."""
+        stride = (self.width * 3 + 3) // 4 * 4
+        padding = b"\0" * (stride - self.width * 3)
+        body = b"".join(row + padding for row in reversed(self._rows))
+        header = b"BM" + struct.pack("<IHHI", 54 + len(body), 0, 0, 54)
+        info = struct.pack("<IiiHHIIiiII", 40, self.width, self.height, 1, 24, 0, len(body), 3780, 3780, 0, 0)
+        Path(path).write_bytes(header + info + body)
+
     def pixel(self, x, y):
         if not (0 <= x < self.width and 0 <= y < self.height):
             raise IndexError(f"({x}, {y}) is outside the {self.width}x{self.height} picture")

@@ -2,9 +2,11 @@
 screen has the depth a test asks for."""
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import textwrap
 import unittest
 from pathlib import Path
@@ -105,3 +107,18 @@ class HarnessTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class BitmapTest(unittest.TestCase):
+    def test_save_writes_back_the_same_picture(self):
+        source = harness.ASSETS / "table3.bmp"
+        picture = harness.Bitmap.load(source)
+        folder = Path(tempfile.mkdtemp(prefix="vyr-bitmap-"))
+        self.addCleanup(shutil.rmtree, folder, True)
+        target = folder / "picture.bmp"
+        picture.crop(3, 5, 101, 7).save(target)  # an odd width, so rows carry padding
+        again = harness.Bitmap.load(target)
+        self.assertEqual((again.width, again.height), (101, 7))
+        self.assertEqual(again, picture.crop(3, 5, 101, 7))
+        picture.save(target)
+        self.assertEqual(target.read_bytes(), source.read_bytes())

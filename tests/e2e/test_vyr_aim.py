@@ -39,7 +39,7 @@ class Aiming(VyrTestCase):
         # The table as the ball finder sees it, before anything is drawn over it.
         self.clean = s.screenshot().crop(*self.window)
         self.clean_path = s.work / "window.bmp"
-        self.clean_path.write_bytes(bmp_bytes(self.clean))
+        self.clean.save(self.clean_path)
 
     def expected_aim(self, x, y, *options):
         """What vyr-cli computes for the cursor at window point (x, y) on the clean screenshot."""
@@ -267,17 +267,3 @@ class Aiming(VyrTestCase):
         free = s.probe("hotkeys")
         self.assertTrue(all(free.values()), free)
 
-
-def bmp_bytes(picture):
-    """A 24-bit BMP of a harness Bitmap."""
-    import struct
-    stride = ((picture.width * 24 + 31) // 32) * 4
-    body = bytearray()
-    for y in range(picture.height - 1, -1, -1):
-        for x in range(picture.width):
-            c = picture.pixel(x, y)
-            body += bytes(((c >> 16) & 255, (c >> 8) & 255, c & 255))
-        body += b"\0" * (stride - picture.width * 3)
-    header = b"BM" + struct.pack("<IHHI", 54 + len(body), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, picture.width, picture.height, 1, 24, 0, len(body), 3780, 3780, 0, 0)
-    return header + info + bytes(body)

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "image/bmp.h"
 #include "make_assets.h"
 #include "raster.h"
 #include "tracking/tracking.h"
@@ -83,14 +84,6 @@ std::optional<Colour> SceneAt(int x, int y) {
   return kSecondProbeColour;  // the copper rail of the pool tables
 }
 
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 }  // namespace
 
@@ -156,9 +149,9 @@ std::optional<std::vector<std::uint8_t>> EncodeIco(std::span<const IconPicture> 
   const auto imageSize = [&](std::uint32_t side) { return kInfoSize + side * side * 4 + maskStride(side) * side; };
 
   std::vector<std::uint8_t> out;
-  Put16(out, 0);  // reserved
-  Put16(out, 1);  // an icon, not a cursor
-  Put16(out, static_cast<std::uint32_t>(pictures.size()));
+  PutLittleEndian16(out, 0);  // reserved
+  PutLittleEndian16(out, 1);  // an icon, not a cursor
+  PutLittleEndian16(out, static_cast<std::uint32_t>(pictures.size()));
   std::uint32_t offset = kDirSize + kEntrySize * static_cast<std::uint32_t>(pictures.size());
   for (const IconPicture& p : pictures) {
     const std::uint32_t side = static_cast<std::uint32_t>(p.colour.Width());
@@ -166,25 +159,25 @@ std::optional<std::vector<std::uint8_t>> EncodeIco(std::span<const IconPicture> 
     out.push_back(static_cast<std::uint8_t>(side == 256 ? 0 : side));  // height
     out.push_back(0);                                                  // no palette
     out.push_back(0);                                                  // reserved
-    Put16(out, 1);                                                     // planes
-    Put16(out, 32);                                                    // bits per pixel
-    Put32(out, imageSize(side));
-    Put32(out, offset);
+    PutLittleEndian16(out, 1);                                                     // planes
+    PutLittleEndian16(out, 32);                                                    // bits per pixel
+    PutLittleEndian32(out, imageSize(side));
+    PutLittleEndian32(out, offset);
     offset += imageSize(side);
   }
   for (const IconPicture& p : pictures) {
     const std::uint32_t side = static_cast<std::uint32_t>(p.colour.Width());
-    Put32(out, kInfoSize);
-    Put32(out, side);
-    Put32(out, side * 2);  // the colour bitmap and the mask, one above the other
-    Put16(out, 1);
-    Put16(out, 32);
-    Put32(out, 0);  // uncompressed
-    Put32(out, side * side * 4 + maskStride(side) * side);
-    Put32(out, 0);
-    Put32(out, 0);
-    Put32(out, 0);
-    Put32(out, 0);
+    PutLittleEndian32(out, kInfoSize);
+    PutLittleEndian32(out, side);
+    PutLittleEndian32(out, side * 2);  // the colour bitmap and the mask, one above the other
+    PutLittleEndian16(out, 1);
+    PutLittleEndian16(out, 32);
+    PutLittleEndian32(out, 0);  // uncompressed
+    PutLittleEndian32(out, side * side * 4 + maskStride(side) * side);
+    PutLittleEndian32(out, 0);
+    PutLittleEndian32(out, 0);
+    PutLittleEndian32(out, 0);
+    PutLittleEndian32(out, 0);
     const auto alphaAt = [&](std::uint32_t x, std::uint32_t y) { return p.alpha[y * side + x]; };
     for (std::uint32_t row = 0; row < side; ++row) {  // bottom-up
       const std::uint32_t y = side - 1 - row;

@@ -55,15 +55,6 @@ int LayoutOf(const Image& shot) {
   return v.kind == ProbeVerdict::Kind::Layout ? v.layout : 0;
 }
 
-std::string Hex(Colour c) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text = "0x";
-  for (int shift = 28; shift >= 0; shift -= 4) {
-    if (shift > 20 && c <= 0xFFFFFF) continue;
-    text += kDigits[(c >> shift) & 0xF];
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -210,7 +201,7 @@ void Diagnose(const Args& args, Json& json) {
     advice.push_back("The game's logo is not at (10, 15): something covers the top-left corner of the game window, "
                      "or this is not the game window. Bring the game to the front and capture again.");
   } else if (layout == 0) {
-    advice.push_back("The frame colour at (400, 30) is " + Hex(main) + ", none of the four tables': the frame is "
+    advice.push_back("The frame colour at (400, 30) is " + ColourText(main) + ", none of the four tables': the frame is "
                      "covered or this is a table Vyr does not know. Choose the layout by hand in the settings.");
   }
   if (layout != 0) {
