@@ -11,13 +11,15 @@ from pathlib import Path
 import harness
 from vyr_session import MAIN_TITLE
 
-PACKAGE = Path(os.environ.get("VYR_PACKAGE", ""))
+PACKAGE = os.environ.get("VYR_PACKAGE")
 
 
 class Package(unittest.TestCase):
     def setUp(self):
-        if not PACKAGE.is_file():
-            self.skipTest(f"the package {PACKAGE} is not built")
+        # ctest makes the package first and names it; by hand, without the name, there is nothing to test.
+        if not PACKAGE:
+            self.skipTest("VYR_PACKAGE does not name the package")
+        self.assertTrue(Path(PACKAGE).is_file(), f"the package {PACKAGE} is missing")
         self.dir = Path(tempfile.mkdtemp(prefix="vyr-package-"))
         self.addCleanup(shutil.rmtree, self.dir, True)
 
