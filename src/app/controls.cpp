@@ -10,37 +10,37 @@ using C = ControlId;
 
 constexpr std::array kControls = {
     // The main panel and its click areas.
-    ControlSpec{C::Picture2, "Picture2", K::Panel, C::None, kMainPanelInitialLeft, 0, 400, 250, "", "", kBlackText},
-    ControlSpec{C::Label1, "Label1", K::Label, C::Picture2, 108, 60, 0, 12, "状态：", "", kBlackText},
-    ControlSpec{C::Label2, "Label2", K::Label, C::Picture2, 308, 4, 29, 13, "", "最小化", kBlackText},
-    ControlSpec{C::Label3, "Label3", K::Label, C::Picture2, 368, 4, 29, 13, "", "退出瞄准器", kBlackText},
-    ControlSpec{C::LabelTm, "Label_tm(13)", K::Label, C::Picture2, 4, 224, 68, 15, "", "打开设置", kBlackText},
+    ControlInfo{C::Picture2, "Picture2", K::Panel, C::None, kMainPanelInitialLeft, 0, 400, 250, "", "", kBlackText},
+    ControlInfo{C::Label1, "Label1", K::Label, C::Picture2, 108, 60, 0, 12, "状态：", "", kBlackText},
+    ControlInfo{C::Label2, "Label2", K::Label, C::Picture2, 308, 4, 29, 13, "", "最小化", kBlackText},
+    ControlInfo{C::Label3, "Label3", K::Label, C::Picture2, 368, 4, 29, 13, "", "退出瞄准器", kBlackText},
+    ControlInfo{C::LabelTm, "Label_tm(13)", K::Label, C::Picture2, 4, 224, 68, 15, "", "打开设置", kBlackText},
     // The settings panel.
-    ControlSpec{C::Frame1, "Frame1", K::Frame, C::None, kSettingsPanelInitialLeft, 0, 405, 249, "设置", "", kBlackText},
-    ControlSpec{C::Frame2, "Frame2", K::Frame, C::Frame1, 36, 60, 302, 56, "瞄准方式", "", kBlackText},
-    ControlSpec{C::Option1_0, "Option1(0)", K::OptionButton, C::Frame2, 15, 20, 56, 26, "自动", "", kBlackText},
-    ControlSpec{C::Option1_1, "Option1(1)", K::OptionButton, C::Frame2, 85, 20, 56, 26, "右键", "", kBlackText},
-    ControlSpec{C::Option1_2, "Option1(2)", K::OptionButton, C::Frame2, 150, 20, 82, 26, "快捷键(F2)", "", kBlackText},
-    ControlSpec{C::Frame3, "Frame3", K::Frame, C::Frame1, 36, 124, 230, 119, "其他设置", "", kBlackText},
-    ControlSpec{C::Check2, "Check2", K::CheckBox, C::Frame3, 20, 25, 81, 16, "显示辅助线", "", kBlackText},
-    ControlSpec{C::Check3, "Check3", K::CheckBox, C::Frame3, 120, 25, 53, 16, "瞄准", "", kBlackText},
-    ControlSpec{C::Label8, "Label8", K::Label, C::Frame3, 20, 48, 0, 12, "隐藏瞄准器（按‘F9’隐藏/显示）", "", kRedText},
-    ControlSpec{C::Option2_0, "Option2(0)", K::OptionButton, C::Frame3, 16, 72, 76, 21, "微调方式1", "", kBlackText},
-    ControlSpec{C::Option2_1, "Option2(1)", K::OptionButton, C::Frame3, 101, 72, 76, 21, "微调方式2", "", kBlackText},
-    ControlSpec{C::Label4, "Label4", K::Label, C::Frame3, 20, 96, 0, 12, "用 F5-F8 替代方向键微调，F3反弹。", "", kRedText},
-    ControlSpec{C::Command1, "Command1", K::Button, C::Frame1, 280, 132, 57, 29, "保存", "", kBlackText},
-    ControlSpec{C::Command2, "Command2", K::Button, C::Frame1, 280, 164, 57, 29, "关闭", "", kBlackText},
-    ControlSpec{C::Combo1, "Combo1", K::ComboBox, C::Frame1, 280, 196, 81, 20, "斯诺克小", "", kBlackText},
-    ControlSpec{C::Label6, "Label6", K::Label, C::Frame1, 276, 216, 113, 29, "显示窗口被遮住时 请手动选择类型", "", kBlackText},
+    ControlInfo{C::Frame1, "Frame1", K::Frame, C::None, kSettingsPanelInitialLeft, 0, 405, 249, "设置", "", kBlackText},
+    ControlInfo{C::Frame2, "Frame2", K::Frame, C::Frame1, 36, 60, 302, 56, "瞄准方式", "", kBlackText},
+    ControlInfo{C::Option1_0, "Option1(0)", K::OptionButton, C::Frame2, 15, 20, 56, 26, "自动", "", kBlackText},
+    ControlInfo{C::Option1_1, "Option1(1)", K::OptionButton, C::Frame2, 85, 20, 56, 26, "右键", "", kBlackText},
+    ControlInfo{C::Option1_2, "Option1(2)", K::OptionButton, C::Frame2, 150, 20, 82, 26, "快捷键(F2)", "", kBlackText},
+    ControlInfo{C::Frame3, "Frame3", K::Frame, C::Frame1, 36, 124, 230, 119, "其他设置", "", kBlackText},
+    ControlInfo{C::Check2, "Check2", K::CheckBox, C::Frame3, 20, 25, 81, 16, "显示辅助线", "", kBlackText},
+    ControlInfo{C::Check3, "Check3", K::CheckBox, C::Frame3, 120, 25, 53, 16, "瞄准", "", kBlackText},
+    ControlInfo{C::Label8, "Label8", K::Label, C::Frame3, 20, 48, 0, 12, "隐藏瞄准器（按‘F9’隐藏/显示）", "", kRedText},
+    ControlInfo{C::Option2_0, "Option2(0)", K::OptionButton, C::Frame3, 16, 72, 76, 21, "微调方式1", "", kBlackText},
+    ControlInfo{C::Option2_1, "Option2(1)", K::OptionButton, C::Frame3, 101, 72, 76, 21, "微调方式2", "", kBlackText},
+    ControlInfo{C::Label4, "Label4", K::Label, C::Frame3, 20, 96, 0, 12, "用 F5-F8 替代方向键微调，F3反弹。", "", kRedText},
+    ControlInfo{C::Command1, "Command1", K::Button, C::Frame1, 280, 132, 57, 29, "保存", "", kBlackText},
+    ControlInfo{C::Command2, "Command2", K::Button, C::Frame1, 280, 164, 57, 29, "关闭", "", kBlackText},
+    ControlInfo{C::Combo1, "Combo1", K::ComboBox, C::Frame1, 280, 196, 81, 20, "斯诺克小", "", kBlackText},
+    ControlInfo{C::Label6, "Label6", K::Label, C::Frame1, 276, 216, 113, 29, "显示窗口被遮住时 请手动选择类型", "", kBlackText},
 };
 
 }  // namespace
 
-std::span<const ControlSpec> MainWindowControls() { return kControls; }
+std::span<const ControlInfo> MainWindowControls() { return kControls; }
 
-const ControlSpec* FindControl(ControlId id) {
-  for (const ControlSpec& spec : kControls) {
-    if (spec.id == id) return &spec;
+const ControlInfo* FindControl(ControlId id) {
+  for (const ControlInfo& info : kControls) {
+    if (info.id == id) return &info;
   }
   return nullptr;
 }

@@ -48,7 +48,7 @@ enum class ControlKind {
 };
 
 // Where a control sits (pixels, relative to its container) and what it shows.
-struct ControlSpec {
+struct ControlInfo {
   ControlId id;
   std::string_view name;     // the control's name, for tests and tools
   ControlKind kind;
@@ -60,8 +60,8 @@ struct ControlSpec {
 };
 
 // Every control of the main window, containers before their children.
-std::span<const ControlSpec> MainWindowControls();
-const ControlSpec* FindControl(ControlId id);
+std::span<const ControlInfo> MainWindowControls();
+const ControlInfo* FindControl(ControlId id);
 
 inline constexpr Colour kBlackText = 0x000000;
 inline constexpr Colour kRedText = 0x0000FF;

@@ -179,21 +179,21 @@ TEST(MainWindow, ControlTableHoldsTheNamedControls) {
       {ControlId::Picture2, ControlId::None, 432, 0, 400, 250, "", ""},
   };
   for (const Expected& e : expected) {
-    const ControlSpec* spec = FindControl(e.id);
-    ASSERT_NE(spec, nullptr) << static_cast<int>(e.id);
-    EXPECT_EQ(spec->parent, e.parent);
-    EXPECT_EQ(std::make_pair(spec->x, spec->y), std::make_pair(e.x, e.y)) << spec->name;
-    EXPECT_EQ(std::make_pair(spec->width, spec->height), std::make_pair(e.w, e.h)) << spec->name;
-    EXPECT_EQ(spec->caption, e.caption);
-    EXPECT_EQ(spec->tooltip, e.tooltip);
+    const ControlInfo* info = FindControl(e.id);
+    ASSERT_NE(info, nullptr) << static_cast<int>(e.id);
+    EXPECT_EQ(info->parent, e.parent);
+    EXPECT_EQ(std::make_pair(info->x, info->y), std::make_pair(e.x, e.y)) << info->name;
+    EXPECT_EQ(std::make_pair(info->width, info->height), std::make_pair(e.w, e.h)) << info->name;
+    EXPECT_EQ(info->caption, e.caption);
+    EXPECT_EQ(info->tooltip, e.tooltip);
   }
   // Containers come before what they contain, so a window can be made for each in order.
   std::vector<ControlId> seen;
-  for (const ControlSpec& spec : MainWindowControls()) {
-    if (spec.parent != ControlId::None) {
-      EXPECT_NE(std::find(seen.begin(), seen.end(), spec.parent), seen.end()) << spec.name;
+  for (const ControlInfo& info : MainWindowControls()) {
+    if (info.parent != ControlId::None) {
+      EXPECT_NE(std::find(seen.begin(), seen.end(), info.parent), seen.end()) << info.name;
     }
-    seen.push_back(spec.id);
+    seen.push_back(info.id);
   }
 }
 

@@ -93,63 +93,63 @@ void MainWindow::CreateControls(HINSTANCE instance) {
 
   bool firstOfGroup = true;
   ControlId previousParent = ControlId::None;
-  for (const ControlSpec& spec : MainWindowControls()) {
-    HWND parent = spec.parent == ControlId::None ? window_ : controls_.at(spec.parent);
-    const std::wstring caption = Wide(spec.caption);
-    const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id));
-    if (spec.parent != previousParent) firstOfGroup = true;
-    previousParent = spec.parent;
+  for (const ControlInfo& info : MainWindowControls()) {
+    HWND parent = info.parent == ControlId::None ? window_ : controls_.at(info.parent);
+    const std::wstring caption = Wide(info.caption);
+    const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(info.id));
+    if (info.parent != previousParent) firstOfGroup = true;
+    previousParent = info.parent;
     HWND control = nullptr;
-    switch (spec.kind) {
+    switch (info.kind) {
       case ControlKind::Panel:
       case ControlKind::Frame:
-        control = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, caption.c_str(), WS_CHILD | WS_VISIBLE, spec.x,
-                                  spec.y, spec.width, spec.height, parent, id, instance, this);
+        control = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, caption.c_str(), WS_CHILD | WS_VISIBLE, info.x,
+                                  info.y, info.width, info.height, parent, id, instance, this);
         break;
       case ControlKind::Label:
         control = CreateWindowExW(0, L"STATIC", caption.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY | SS_NOPREFIX,
-                                  spec.x, spec.y, spec.width, spec.height, parent, id, instance, nullptr);
+                                  info.x, info.y, info.width, info.height, parent, id, instance, nullptr);
         break;
       case ControlKind::OptionButton:
         control = CreateWindowExW(0, L"BUTTON", caption.c_str(),
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_RADIOBUTTON | (firstOfGroup ? WS_GROUP : 0),
-                                  spec.x, spec.y, spec.width, spec.height, parent, id, instance, nullptr);
+                                  info.x, info.y, info.width, info.height, parent, id, instance, nullptr);
         firstOfGroup = false;
         break;
       case ControlKind::CheckBox:
         control = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX,
-                                  spec.x, spec.y, spec.width, spec.height, parent, id, instance, nullptr);
+                                  info.x, info.y, info.width, info.height, parent, id, instance, nullptr);
         break;
       case ControlKind::Button:
         control = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                                  spec.x, spec.y, spec.width, spec.height, parent, id, instance, nullptr);
+                                  info.x, info.y, info.width, info.height, parent, id, instance, nullptr);
         break;
       case ControlKind::ComboBox:
         // The height covers the dropped-down list as well.
         control = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN,
-                                  spec.x, spec.y, spec.width, 120, parent, id, instance, nullptr);
+                                  info.x, info.y, info.width, 120, parent, id, instance, nullptr);
         break;
     }
     if (control == nullptr) continue;
-    controls_[spec.id] = control;
+    controls_[info.id] = control;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-    if (spec.kind == ControlKind::ComboBox) {
+    if (info.kind == ControlKind::ComboBox) {
       for (const std::string_view item : kCombo1Items) {
         SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
       }
       SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
       SetWindowTextW(control, caption.c_str());
     }
-    if (spec.kind == ControlKind::Label && spec.width == 0) FitLabelToText(control);
-    if (!spec.tooltip.empty() && tooltip_ != nullptr) {
-      const std::wstring tip = Wide(spec.tooltip);
-      TOOLINFOW info{};
-      info.cbSize = TTTOOLINFOW_V2_SIZE;
-      info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-      info.hwnd = parent;
-      info.uId = reinterpret_cast<UINT_PTR>(control);
-      info.lpszText = const_cast<wchar_t*>(tip.c_str());
-      SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    if (info.kind == ControlKind::Label && info.width == 0) FitLabelToText(control);
+    if (!info.tooltip.empty() && tooltip_ != nullptr) {
+      const std::wstring tip = Wide(info.tooltip);
+      TOOLINFOW tool{};
+      tool.cbSize = TTTOOLINFOW_V2_SIZE;
+      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+      tool.hwnd = parent;
+      tool.uId = reinterpret_cast<UINT_PTR>(control);
+      tool.lpszText = const_cast<wchar_t*>(tip.c_str());
+      SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
   }
 }
@@ -348,8 +348,8 @@ LRESULT MainWindow::OnPanelMessage(HWND panel, UINT message, WPARAM wParam, LPAR
 }
 
 HBRUSH MainWindow::OnControlColour(HWND panel, HDC dc, HWND control) {
-  const ControlSpec* spec = FindControl(static_cast<ControlId>(GetDlgCtrlID(control)));
-  SetTextColor(dc, spec != nullptr ? spec->textColour : 0);
+  const ControlInfo* info = FindControl(static_cast<ControlId>(GetDlgCtrlID(control)));
+  SetTextColor(dc, info != nullptr ? info->textColour : 0);
   if (static_cast<ControlId>(GetDlgCtrlID(panel)) == ControlId::Picture2) {
     // The main panel's labels lie on its picture: they draw their text only.
     SetBkMode(dc, TRANSPARENT);
