@@ -62,6 +62,17 @@ struct Bench {
   }
 };
 
+// The screen copy alone, which every call of the finder makes first: the rest of each figure
+// below is the search itself.
+void ScreenCopyOnly(benchmark::State& state) {
+  Bench b;
+  for (auto _ : state) {
+    b.desk.CaptureScreen(kLeft, kTop, b.app.detection.picT);
+    benchmark::DoNotOptimize(b.app.detection.picT.Row(0));
+  }
+}
+BENCHMARK(ScreenCopyOnly)->Unit(benchmark::kMicrosecond);
+
 void FindBallWithABall(benchmark::State& state) {
   Bench b;
   b.Ball(512, 300, 16.0);
