@@ -5,13 +5,11 @@
 
 #include <vector>
 
+#include "detection/table_files.h"
 #include "unit/desk.h"
 #include "unit/table_pictures.h"
 
 namespace vyr::testing {
-
-inline constexpr int kPictureWidth[5] = {0, 800, 1024, 800, 1024};
-inline constexpr int kPictureHeight[5] = {0, 462, 587, 464, 588};
 
 struct AimDesk : Desk {
   static constexpr int kLeft = 100, kTop = 50;

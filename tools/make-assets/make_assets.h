@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "detection/table_files.h"
 #include "image/image.h"
 
 namespace vyr::assets {
 
 // The size of the picture of each layout (index 0 unused): the game window of that layout.
-inline constexpr int kPictureWidth[5] = {0, 800, 1024, 800, 1024};
-inline constexpr int kPictureHeight[5] = {0, 462, 587, 464, 588};
+using vyr::kPictureHeight;
+using vyr::kPictureWidth;
 
 // The height of the game's own title strip at the top of every picture.
 inline constexpr int kTitleHeight = 24;

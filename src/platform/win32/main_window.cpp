@@ -160,15 +160,12 @@ HWND MainWindow::Control(ControlId id) const {
 }
 
 void MainWindow::FitLabelToText(HWND label) {
-  const int length = GetWindowTextLengthW(label);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  GetWindowTextW(label, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(length));
+  const std::wstring text = WindowText(label);
   WindowDC dc(label);
   SIZE size{0, 12};
   {
     Selection font(dc.get(), font_.get());
-    if (!text.empty()) GetTextExtentPoint32W(dc.get(), text.c_str(), length, &size);
+    if (!text.empty()) GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
   }
   RECT r = RectIn(label, GetParent(label));
   SetWindowPos(label, nullptr, 0, 0, size.cx, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -372,15 +369,15 @@ void MainWindow::OnPanelPaint(HWND panel) {
     RECT border = area;
     border.top += 6;
     DrawEdge(dc, &border, EDGE_ETCHED, BF_RECT);
-    const int length = GetWindowTextLengthW(panel);
-    std::wstring caption(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(panel, caption.data(), length + 1);
-    caption.resize(static_cast<std::size_t>(length));
+    const std::wstring caption = WindowText(panel);
     Selection font(dc, font_.get());
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     SetBkMode(dc, OPAQUE);
     SetTextColor(dc, 0);
-    if (!caption.empty()) TextOutW(dc, 8, 0, (L" " + caption + L" ").c_str(), length + 2);
+    if (!caption.empty()) {
+      const std::wstring framed = L" " + caption + L" ";
+      TextOutW(dc, 8, 0, framed.c_str(), static_cast<int>(framed.size()));
+    }
   }
   EndPaint(panel, &ps);
 }

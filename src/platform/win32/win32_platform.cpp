@@ -31,12 +31,15 @@ bool Win32Platform::Create(EventSink& sink) {
 
 int Win32Platform::Run() {
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (main_.Handle() != nullptr && IsDialogMessageW(main_.Handle(), &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
   return static_cast<int>(msg.wParam);
+}
+
+void Win32Platform::Dispatch(MSG& msg) {
+  // Tab and the arrow keys move between the controls of Vyr's window, as in a dialog.
+  if (main_.Handle() != nullptr && IsDialogMessageW(main_.Handle(), &msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
 }
 
 void Win32Platform::Deliver(const Event& event) noexcept {
@@ -184,9 +187,7 @@ void Win32Platform::RunPendingMessages() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
     }
-    if (main_.Handle() != nullptr && IsDialogMessageW(main_.Handle(), &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    Dispatch(msg);
   }
 }
 

@@ -69,6 +69,8 @@ class Win32Platform final : public Platform {
   static LRESULT CALLBACK HotKeyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   static LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
 
+  // Runs one message as the message loop does.
+  void Dispatch(MSG& msg);
   // Hands an event to the logic. Nothing thrown inside the logic may cross a Win32 callback.
   void Deliver(const Event& event) noexcept;
 
