@@ -27,9 +27,11 @@ Image Table() {
 class BenchDesktop final : public SimDesktop {
  public:
   Image frame;  // the game window's pixels
-  bool CaptureScreen(int, int, Image& into) override {
-    const int w = std::min(into.Width(), frame.Width()), h = std::min(into.Height(), frame.Height());
-    for (int y = 0; y < h; ++y) std::memcpy(into.Row(y), frame.Row(y), static_cast<std::size_t>(w) * sizeof(Colour));
+  bool CaptureScreenBox(int, int, Image& into, PixelBox box) override {
+    const PixelBox b = ClipBox(box, std::min(into.Width(), frame.Width()), std::min(into.Height(), frame.Height()));
+    for (int y = b.top; y < b.top + b.height; ++y) {
+      std::memcpy(into.Row(y) + b.left, frame.Row(y) + b.left, static_cast<std::size_t>(b.width) * sizeof(Colour));
+    }
     return true;
   }
   void OverlayPresent(const Image&) override {}

@@ -5,6 +5,7 @@
 // rectangles as four integers. The Win32 implementation talks to Windows; the simulated desktop
 // lets the tests play every situation on Linux.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,23 @@ struct ScreenPoint {
   std::int32_t x = 0, y = 0;
   bool operator==(const ScreenPoint&) const = default;
 };
+
+// A rectangle of a picture's own pixels: left and top included, width and height in pixels.
+struct PixelBox {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const PixelBox&) const = default;
+  bool Empty() const { return width <= 0 || height <= 0; }
+  bool Contains(int x, int y) const { return x >= left && y >= top && x - left < width && y - top < height; }
+};
+
+// The part of `box` that lies inside a picture of this size (empty when none does).
+inline PixelBox ClipBox(PixelBox box, int width, int height) {
+  const long long left = std::max<long long>(box.left, 0), top = std::max<long long>(box.top, 0);
+  const long long right = std::min<long long>(static_cast<long long>(box.left) + box.width, width);
+  const long long bottom = std::min<long long>(static_cast<long long>(box.top) + box.height, height);
+  if (right <= left || bottom <= top) return {};
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top)};
+}
 
 // The two timers of the main window, each with its fixed period.
 enum class TimerId { Tracker, AimLoop };
@@ -114,9 +132,15 @@ class Platform {
 
   // --- The screen ---
   virtual Colour ScreenPixel(int x, int y) = 0;  // kInvalidColour off the screen
-  // Copies the screen area at (left, top) of the picture's size into it, one to one, without
-  // layered windows. Returns false, leaving the picture as it was, when no copy could be made.
-  virtual bool CaptureScreen(int left, int top, Image& into) = 0;
+  // Copies the screen under `box` of a picture whose pixel (0, 0) is the screen point (left, top)
+  // into the same pixels of the picture, one to one, without layered windows; the rest of the
+  // picture is left as it was. The box is clipped to the picture. Returns false, leaving the
+  // picture as it was, when no copy could be made.
+  virtual bool CaptureScreenBox(int left, int top, Image& into, PixelBox box) = 0;
+  // The same for the whole picture.
+  bool CaptureScreen(int left, int top, Image& into) {
+    return CaptureScreenBox(left, top, into, {0, 0, into.Width(), into.Height()});
+  }
 
   // --- The cursor ---
   virtual ScreenPoint CursorPos() = 0;

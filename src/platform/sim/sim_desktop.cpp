@@ -183,10 +183,12 @@ Colour SimDesktop::ScreenPixel(int x, int y) {
   return ComposedPixel(x, y);
 }
 
-bool SimDesktop::CaptureScreen(int left, int top, Image& into) {
+bool SimDesktop::CaptureScreenBox(int left, int top, Image& into, PixelBox box) {
   ++captures_;
-  for (int y = 0; y < into.Height(); ++y) {
-    for (int x = 0; x < into.Width(); ++x) {
+  const PixelBox clipped = ClipBox(box, into.Width(), into.Height());
+  capturedBoxes_.push_back(clipped);
+  for (int y = clipped.top; y < clipped.top + clipped.height; ++y) {
+    for (int x = clipped.left; x < clipped.left + clipped.width; ++x) {
       const long long sx = static_cast<long long>(left) + x, sy = static_cast<long long>(top) + y;
       const bool onScreen = sx >= 0 && sy >= 0 && sx < screen_.Width() && sy < screen_.Height();
       into.Set(x, y, onScreen ? ComposedPixel(static_cast<int>(sx), static_cast<int>(sy)) : 0);  // black off the screen

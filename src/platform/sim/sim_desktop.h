@@ -100,6 +100,7 @@ class SimDesktop : public Platform {
   const std::map<int, int>& HotKeys() const { return hotKeys_; }  // id -> virtual key
   const std::vector<std::string>& Calls() const { return calls_; }  // install/bind/release order
   int CaptureCount() const { return captures_; }
+  const std::vector<PixelBox>& CapturedBoxes() const { return capturedBoxes_; }  // clipped, in order
 
   // The overlay as it is on screen.
   const Image& OverlaySurface() const { return overlaySurface_; }
@@ -134,7 +135,7 @@ class SimDesktop : public Platform {
   std::optional<ScreenRect> WindowRect(WindowId window) override;
   std::vector<WindowId> TopLevelWindows() override;
   Colour ScreenPixel(int x, int y) override;
-  bool CaptureScreen(int left, int top, Image& into) override;
+  bool CaptureScreenBox(int left, int top, Image& into, PixelBox box) override;
   ScreenPoint CursorPos() override { return cursor_; }
   void SetCursorPos(int x, int y) override;
   void RunPendingMessages() override;
@@ -190,6 +191,7 @@ class SimDesktop : public Platform {
   std::vector<std::pair<int, std::function<void()>>> atYieldActions_;
   int yields_ = 0;
   int captures_ = 0;
+  std::vector<PixelBox> capturedBoxes_;
 
   HookId hook_ = 0;
   bool hookFails_ = false;

@@ -165,8 +165,8 @@ Colour Win32Platform::ScreenPixel(int x, int y) {
   return GetPixel(screen.get(), x, y);
 }
 
-bool Win32Platform::CaptureScreen(int left, int top, Image& into) {
-  return CopyScreenArea(left, top, into, capture_);
+bool Win32Platform::CaptureScreenBox(int left, int top, Image& into, PixelBox box) {
+  return CopyScreenArea(left, top, into, box, capture_);
 }
 
 // --- The cursor and the message loop ---

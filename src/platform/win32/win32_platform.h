@@ -49,7 +49,7 @@ class Win32Platform final : public Platform {
   std::optional<ScreenRect> WindowRect(WindowId window) override;
   std::vector<WindowId> TopLevelWindows() override;
   Colour ScreenPixel(int x, int y) override;
-  bool CaptureScreen(int left, int top, Image& into) override;
+  bool CaptureScreenBox(int left, int top, Image& into, PixelBox box) override;
   ScreenPoint CursorPos() override;
   void SetCursorPos(int x, int y) override;
   void RunPendingMessages() override;

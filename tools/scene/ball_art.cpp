@@ -1,0 +1,132 @@
+#include "ball_art.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyr::scene {
+namespace {
+
+// Digits 0-9 in a 3 x 5 grid, one row a byte, the high bit of the three on the left.
+constexpr unsigned char kDigits[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 3, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+};
+
+constexpr Colour kEightBallColours[8] = {
+    0x00D7FF,  // 1 yellow
+    0xB04A1C,  // 2 blue
+    0x2020D0,  // 3 red
+    0x80286A,  // 4 purple
+    0x1C7CF0,  // 5 orange
+    0x3C8C1E,  // 6 green
+    0x1E2878,  // 7 maroon
+    0x141414,  // 8 black
+};
+
+constexpr Colour kSnookerColours[7] = {
+    0x2020C8,  // red
+    0x1CD8F0,  // yellow
+    0x3C8C1E,  // green
+    0x1E4A7C,  // brown
+    0xB04A1C,  // blue
+    0x9A7CF0,  // pink
+    0x141414,  // black
+};
+
+// The light: from the upper left and in front; the highlight halfway to the viewer.
+struct Vec {
+  double x, y, z;
+};
+Vec Normalised(Vec v) {
+  const double n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return {v.x / n, v.y / n, v.z / n};
+}
+const Vec kLight = Normalised({-0.45, -0.55, 0.70});
+const Vec kHalfway = Normalised({kLight.x, kLight.y, kLight.z + 1.0});
+
+// Whether the point (dx, dy) pixels from the centre falls on a stroke of the ball's number.
+bool OnDigit(int number, double dx, double dy) {
+  const int tens = number / 10, units = number % 10;
+  const int count = tens > 0 ? 2 : 1;
+  const double width = count * 3 + (count - 1);  // a column of space between two digits
+  const double gx = dx + width / 2.0, gy = dy + 2.5;
+  if (gx < 0 || gy < 0 || gx >= width || gy >= 5) return false;
+  int column = static_cast<int>(gx);
+  const int row = static_cast<int>(gy);
+  int digit = count == 2 ? tens : units;
+  if (count == 2 && column >= 4) {
+    column -= 4;
+    digit = units;
+  } else if (column == 3) {
+    return false;
+  }
+  return ((kDigits[digit][row] >> (2 - column)) & 1u) != 0;
+}
+
+// The colour of the ball's surface at (dx, dy) pixels from its centre, inside the disc.
+void Surface(const BallLook& look, double r, double dx, double dy, double rgb[3]) {
+  const double u = dx / r, v = dy / r;
+  const double z = std::sqrt(std::max(0.0, 1.0 - u * u - v * v));
+  Colour base = look.colour;
+  if (look.striped && std::fabs(v) > 0.5) base = 0xF4F4F4;
+  if (look.number > 0 && dx * dx + dy * dy <= (0.45 * r) * (0.45 * r)) {
+    base = OnDigit(look.number, dx, dy) ? 0x101010 : 0xF4F4F4;
+  }
+  const double diffuse = std::max(0.0, u * kLight.x + v * kLight.y + z * kLight.z);
+  const double shade = 0.55 + 0.5 * diffuse;
+  const double specular = 0.6 * std::pow(std::max(0.0, u * kHalfway.x + v * kHalfway.y + z * kHalfway.z), 28.0);
+  const unsigned channels[3] = {RedOf(base), GreenOf(base), BlueOf(base)};
+  for (int c = 0; c < 3; ++c) rgb[c] = std::min(255.0, channels[c] * shade + 255.0 * specular);
+}
+
+}  // namespace
+
+BallLook EightBallLook(int n) {
+  if (n <= 0 || n > 15) return kCueBall;
+  if (n <= 8) return {kEightBallColours[n - 1], false, n};
+  return {kEightBallColours[n - 9], true, n};
+}
+
+BallLook SnookerLook(int i) {
+  if (i <= 0 || i > 21) return kCueBall;
+  if (i <= 15) return {kSnookerColours[0], false, 0};
+  return {kSnookerColours[i - 15], false, 0};
+}
+
+void DrawShadedBall(Image& canvas, double cx, double cy, double r, const BallLook& look) {
+  if (!(r > 0) || !std::isfinite(cx) || !std::isfinite(cy)) return;
+  constexpr int kSamples = 4;
+  const int x0 = std::max(0, static_cast<int>(std::floor(cx - r - 1)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(cy - r - 1)));
+  const int x1 = std::min(canvas.Width() - 1, static_cast<int>(std::ceil(cx + r + 1)));
+  const int y1 = std::min(canvas.Height() - 1, static_cast<int>(std::ceil(cy + r + 1)));
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      double sum[3] = {0, 0, 0};
+      int inside = 0;
+      for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const double dx = x + (sx + 0.5) / kSamples - 0.5 - cx;
+          const double dy = y + (sy + 0.5) / kSamples - 0.5 - cy;
+          if (dx * dx + dy * dy > r * r) continue;
+          double rgb[3];
+          Surface(look, r, dx, dy, rgb);
+          for (int c = 0; c < 3; ++c) sum[c] += rgb[c];
+          ++inside;
+        }
+      }
+      if (inside == 0) continue;
+      const Colour under = canvas.At(x, y);
+      const double cover = static_cast<double>(inside) / (kSamples * kSamples);
+      const unsigned beneath[3] = {RedOf(under), GreenOf(under), BlueOf(under)};
+      unsigned out[3];
+      for (int c = 0; c < 3; ++c) {
+        const double value = sum[c] / inside * cover + beneath[c] * (1.0 - cover);
+        out[c] = static_cast<unsigned>(std::clamp(std::lround(value), 0L, 255L));
+      }
+      canvas.Set(x, y, Rgb(out[0], out[1], out[2]));
+    }
+  }
+}
+
+}  // namespace vyr::scene

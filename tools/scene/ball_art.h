@@ -1,0 +1,32 @@
+#pragma once
+
+// Balls drawn as the game draws them: a shaded sphere lit from the upper left, with a highlight,
+// an anti-aliased edge blended into whatever lies beneath, stripes and numbers for the 8-ball set.
+// Plain C++ on vyr::Image: the practice table shows these balls, and the tests and benchmarks draw
+// their generated tables with them.
+
+#include "image/image.h"
+
+namespace vyr::scene {
+
+struct BallLook {
+  Colour colour = 0xFFFFFF;  // the ball's own colour, 0x00BBGGRR
+  bool striped = false;      // white with a band of the colour round its middle
+  int number = 0;            // 1 to 99 drawn on a white spot in its middle; 0: none
+};
+
+// The cue ball.
+inline constexpr BallLook kCueBall{0xFFFFFF, false, 0};
+
+// Ball n (0 the cue ball, 1 to 15) of the 8-ball set: 1-7 solid, 8 black, 9-15 striped.
+BallLook EightBallLook(int n);
+// Ball i (0 to 21) of a snooker set: 0 the cue ball, 1-15 reds, then yellow, green, brown, blue,
+// pink and black.
+BallLook SnookerLook(int i);
+
+// Draws a ball centred at (cx, cy), where pixel (x, y) is the unit square centred on (x, y), with
+// radius r. Each pixel takes the share of its area that the ball covers (16 samples), the rest
+// from what was there: the edge is anti-aliased. Points off the canvas are clipped.
+void DrawShadedBall(Image& canvas, double cx, double cy, double r, const BallLook& look);
+
+}  // namespace vyr::scene
