@@ -27,6 +27,19 @@ struct AimState {
   bool reboundMode = false;
   Point16 aimOffset;
   int aimLoopDepth = 0;  // aim-loop ticks under way (a tick can be inside the ball finder)
+  int solveDepth = 0;    // solves under way (a solve can be inside the ball finder)
+};
+
+// Counts a piece of work as under way for as long as it runs, nesting included.
+class UnderWay {
+ public:
+  explicit UnderWay(int& depth) : depth_(depth) { ++depth_; }
+  ~UnderWay() { --depth_; }
+  UnderWay(const UnderWay&) = delete;
+  UnderWay& operator=(const UnderWay&) = delete;
+
+ private:
+  int& depth_;
 };
 
 void SolveAim(App& app);

@@ -6,18 +6,6 @@
 namespace vyr {
 namespace {
 
-// Marks an aim-loop tick as under way for as long as it runs, nesting included.
-class TickUnderWay {
- public:
-  explicit TickUnderWay(int& depth) : depth_(depth) { ++depth_; }
-  ~TickUnderWay() { --depth_; }
-  TickUnderWay(const TickUnderWay&) = delete;
-  TickUnderWay& operator=(const TickUnderWay&) = delete;
-
- private:
-  int& depth_;
-};
-
 void DrawReboundLines(App& app) {
   const AimState& a = app.aim;
   const PocketTable& p = app.tracking.pocketTable;
@@ -87,7 +75,7 @@ void AimLoopTick(App& app) {
   // A tick that falls due while an earlier one is still inside the ball finder is dropped: the
   // earlier tick owns the capture and the aim until it returns, and the next tick comes 500 ms on.
   if (a.aimLoopDepth > 0) return;
-  const TickUnderWay underWay(a.aimLoopDepth);
+  const UnderWay underWay(a.aimLoopDepth);
 
   if (app.settings.check2 == 1 && a.reboundMode) {
     DrawReboundLines(app);

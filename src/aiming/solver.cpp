@@ -7,6 +7,12 @@ void SolveAim(App& app) {
   AimState& a = app.aim;
   TrackingState& t = app.tracking;
   if (t.tableType == 0 || t.tableType > 4) return;
+  // A solve that arrives while another is inside the ball finder (a hot key, a posted right-button
+  // solve or an aim-loop tick handled in one of its yields) is dropped: the one under way owns the
+  // capture, the radius and the aim until it returns, and a held key would otherwise nest solves
+  // without end.
+  if (a.solveDepth > 0) return;
+  const UnderWay underWay(a.solveDepth);
   a.cursorPoint = app.platform.CursorPos();
   const ScreenPoint ball = FindBall(app, a.cursorPoint);
   if (!app.detection.ballFound) return;

@@ -65,6 +65,32 @@ TEST(HotKeys, F2SolvesOnlyInTheHotKeyMode) {
   }
 }
 
+TEST(HotKeys, SolvesArrivingInsideASolveAreDropped) {
+  // A held F2 (or a storm of presses) delivers the next hot key in every yield of the ball finder;
+  // a right-button solve and an aim-loop tick may come in between. Only the first solve searches.
+  for (const int mode : {kHotKey, kRight, kAuto}) {
+    InputDesk d;
+    d.app.settings.option1 = mode;
+    d.PointAt(302, 251);
+    for (int yield = 1; yield <= 40; ++yield) {
+      d.sim.AtYield(yield, HotKeyPressed{1});
+      if (yield % 7 == 0) d.sim.AtYield(yield, WorkPosted{PostedWork::Solve});
+      if (yield % 5 == 0) d.sim.AtYield(yield, TimerTick{TimerId::AimLoop});
+    }
+    d.sim.Run([&] { SolveAim(d.app); });
+    EXPECT_EQ(d.sim.CaptureCount(), 1) << mode;
+    EXPECT_EQ(d.app.aim.solveDepth, 0) << mode;
+    EXPECT_TRUE(d.app.aim.aimEngaged) << mode;
+    EXPECT_EQ(d.app.aim.currentBall, (ScreenPoint{300, 250})) << mode;
+    EXPECT_EQ(d.app.aim.previousBall, (ScreenPoint{0, 0})) << mode;  // one ball found, once
+    // Once it has returned, the next F2 solves again.
+    if (mode == kHotKey) {
+      d.sim.PressKey(F2);
+      EXPECT_EQ(d.sim.CaptureCount(), 2);
+    }
+  }
+}
+
 TEST(HotKeys, FineTuneSteps) {
   struct Case {
     const char* name;
