@@ -16,10 +16,11 @@ std::optional<int> StoredIndex(const std::string& text, int count) {
   return text[0] - '0';
 }
 
-// The value of one check box from its place in the stored "Check" text, when it is 0 or 1.
+// The value of one check box from its place in the stored "Check" text, when it is a digit of a
+// check box's value: 1 checked, 0 unchecked, 2 dimmed, which is not checked and so counts as off.
 std::optional<int> StoredCheck(const std::string& text, std::size_t place) {
-  if (text.size() <= place || (text[place] != '0' && text[place] != '1')) return std::nullopt;
-  return text[place] - '0';
+  if (text.size() <= place || text[place] < '0' || text[place] > '2') return std::nullopt;
+  return text[place] == '1' ? 1 : 0;
 }
 
 }  // namespace
@@ -39,23 +40,28 @@ void ShowSettings(App& app) {
 void LoadSettings(App& app) {
   Platform& p = app.platform;
   SettingsControls& s = app.settings;
-  // Nothing saved yet: every control keeps its initial state. A stored value that the program
-  // never writes leaves its control as it is too.
-  const std::string aimMode = p.ReadSetting(kKeyAimMode).value_or("");
-  if (aimMode.empty()) {
+  const auto read = [&p](const char* key) { return p.ReadSetting(SettingsSection::Panel, key); };
+  // Nothing saved yet: every control keeps its initial state. A value that cannot be read as text
+  // counts as absent for its own key alone, and a stored value that the program never writes
+  // leaves its control as it is.
+  const StoredValue aimMode = read(kKeyAimMode);
+  if (aimMode.state == StoredValue::State::Missing ||
+      (aimMode.state == StoredValue::State::Text && aimMode.text.empty())) {
     ShowSettings(app);
     return;
   }
-  if (const auto i = StoredIndex(aimMode, 3)) s.option1 = *i;
-  const std::string fineTune = p.ReadSetting(kKeyFineTune).value_or("");
-  if (fineTune.empty()) {
+  if (const auto i = StoredIndex(aimMode.text, 3); i && aimMode.state == StoredValue::State::Text) s.option1 = *i;
+  const StoredValue fineTune = read(kKeyFineTune);
+  if (fineTune.state != StoredValue::State::Text || fineTune.text.empty()) {
     s.option2 = 0;
-  } else if (const auto j = StoredIndex(fineTune, 2)) {
+  } else if (const auto j = StoredIndex(fineTune.text, 2)) {
     s.option2 = *j;
   }
-  const std::string checks = p.ReadSetting(kKeyChecks).value_or("");
-  if (const auto c2 = StoredCheck(checks, 1)) s.check2 = *c2;
-  if (const auto c3 = StoredCheck(checks, 2)) s.check3 = *c3;
+  const StoredValue checks = read(kKeyChecks);
+  if (checks.state == StoredValue::State::Text) {
+    if (const auto c2 = StoredCheck(checks.text, 1)) s.check2 = *c2;
+    if (const auto c3 = StoredCheck(checks.text, 2)) s.check3 = *c3;
+  }
   ShowSettings(app);
 }
 
@@ -64,17 +70,17 @@ void SaveSettings(App& app) {
   const SettingsControls& s = app.settings;
   // A store that cannot be written changes nothing here: the panel closes all the same.
   for (int i = 0; i <= 2; ++i) {
-    if (s.option1 == i) p.WriteSetting(kKeyAimMode, std::to_string(i));
+    if (s.option1 == i) p.WriteSetting(SettingsSection::Panel, kKeyAimMode, std::to_string(i));
   }
   for (int j = 0; j <= 1; ++j) {
-    if (s.option2 == j) p.WriteSetting(kKeyFineTune, std::to_string(j));
+    if (s.option2 == j) p.WriteSetting(SettingsSection::Panel, kKeyFineTune, std::to_string(j));
   }
   // "1", the two check boxes as digits, then "10".
   std::string checks = "1";
   checks.push_back(s.check2 == 1 ? '1' : '0');
   checks.push_back(s.check3 == 1 ? '1' : '0');
   checks.append("10");
-  p.WriteSetting(kKeyChecks, checks);
+  p.WriteSetting(SettingsSection::Panel, kKeyChecks, checks);
   CloseSettings(app);
 }
 

@@ -57,6 +57,21 @@ enum class MessageBoxStyle { ExclamationOk, QuestionYesNo };
 
 enum class MouseButton { Left, Right };
 
+// The two sections of the per-user settings store: the aim settings of the settings panel, and
+// what Vyr keeps for itself (the window's place, its own newer settings).
+enum class SettingsSection { Panel, Own };
+
+// What the store holds under a key: nothing, a text, or a value that cannot be read as text
+// (of another type, or far too long to be one of Vyr's values).
+struct StoredValue {
+  enum class State { Missing, Text, Unreadable };
+  State state = State::Missing;
+  std::string text;
+
+  static StoredValue Of(std::string value) { return {State::Text, std::move(value)}; }
+  bool operator==(const StoredValue&) const = default;
+};
+
 // Work that the mouse hook hands to the main window instead of doing it inside the hook.
 enum class PostedWork { Reset, Solve };
 
@@ -118,8 +133,8 @@ class Platform {
   virtual void SetComboSelection(int index) = 0;
 
   // --- The per-user settings store ---
-  virtual std::optional<std::string> ReadSetting(const std::string& key) = 0;
-  virtual bool WriteSetting(const std::string& key, const std::string& value) = 0;
+  virtual StoredValue ReadSetting(SettingsSection section, const std::string& key) = 0;
+  virtual bool WriteSetting(SettingsSection section, const std::string& key, const std::string& value) = 0;
 
   // --- Timers: enabling an enabled timer leaves its countdown alone ---
   virtual void SetTimerEnabled(TimerId timer, bool enabled) = 0;

@@ -52,7 +52,10 @@ TEST(Settings, LoadsWhatWasStored) {
       {"FineTuneWithNoOption", {{"mzfs", "2"}, {"wtfs", "2"}, {"Check", "10110"}}, With(2, 0, 0, 1)},
       {"CheckTooShort", {{"mzfs", "1"}, {"wtfs", "1"}, {"Check", "1"}}, With(1, 1, 1, 1)},
       {"CheckTwoLong", {{"mzfs", "1"}, {"wtfs", "1"}, {"Check", "10"}}, With(1, 1, 0, 1)},
-      {"CheckOtherCharacters", {{"mzfs", "1"}, {"wtfs", "1"}, {"Check", "1x210"}}, With(1, 1, 1, 1)},
+      {"CheckOtherCharacters", {{"mzfs", "1"}, {"wtfs", "1"}, {"Check", "1x910"}}, With(1, 1, 1, 1)},
+      // A check box's value 2 (dimmed) is not checked: off.
+      {"CheckDimmedIsOff", {{"mzfs", "1"}, {"wtfs", "1"}, {"Check", "12210"}}, With(1, 1, 0, 0)},
+      {"CheckDimmedAndChecked", {{"mzfs", "1"}, {"wtfs", "1"}, {"Check", "11210"}}, With(1, 1, 1, 0)},
       {"CheckMissing", {{"mzfs", "1"}, {"wtfs", "1"}}, With(1, 1, 1, 1)},
   };
   for (const Case& c : cases) {
@@ -68,6 +71,34 @@ TEST(Settings, LoadsWhatWasStored) {
     EXPECT_EQ(d.sim.Checked(ControlId::Check2), c.expected.check2 == 1);
     EXPECT_EQ(d.sim.Checked(ControlId::Check3), c.expected.check3 == 1);
     EXPECT_EQ(d.sim.Store(), c.store);  // loading writes nothing
+  }
+}
+
+TEST(Settings, AValueThatIsNoTextCountsAsAbsentForItsKeyAlone) {
+  struct Case {
+    const char* name;
+    const char* unreadable;
+    SettingsControls expected;
+  };
+  // The store holds "2", "1" and "10110" besides the value that cannot be read.
+  const Case cases[] = {
+      {"AimMode", "mzfs", With(0, 1, 0, 1)},    // the other two still load
+      {"FineTune", "wtfs", With(2, 0, 0, 1)},   // as a missing fine-tune mode: 0
+      {"Checks", "Check", With(2, 1, 1, 1)},    // the check boxes keep their state
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desk d;
+    d.sim.Store() = {{"mzfs", "2"}, {"wtfs", "1"}, {"Check", "10110"}};
+    d.sim.SetUnreadable(c.unreadable);
+    ASSERT_TRUE(d.Start());
+    EXPECT_EQ(d.app.settings, c.expected);
+    // Saving keeps the valid values the player had, and writes a readable one in place of the other.
+    d.sim.Deliver(ControlClicked{ControlId::Command1});
+    Desk next;
+    next.sim.Store() = d.sim.Store();
+    ASSERT_TRUE(next.Start());
+    EXPECT_EQ(next.app.settings, c.expected);
   }
 }
 

@@ -225,16 +225,23 @@ void SimDesktop::SetPanelPosition(Panel panel, int left, int top) {
   (panel == Panel::Main ? mainPanel_ : settingsPanel_) = {left, top};
 }
 
-std::optional<std::string> SimDesktop::ReadSetting(const std::string& key) {
-  if (storeBroken_) return std::nullopt;
-  const auto it = store_.find(key);
-  if (it == store_.end()) return std::nullopt;
-  return it->second;
+StoredValue SimDesktop::ReadSetting(SettingsSection section, const std::string& key) {
+  if (storeBroken_) return {};
+  if (section == SettingsSection::Panel && unreadable_.count(key) != 0) return {StoredValue::State::Unreadable, {}};
+  const auto& store = section == SettingsSection::Panel ? store_ : ownStore_;
+  const auto it = store.find(key);
+  if (it == store.end()) return {};
+  return StoredValue::Of(it->second);
 }
 
-bool SimDesktop::WriteSetting(const std::string& key, const std::string& value) {
+bool SimDesktop::WriteSetting(SettingsSection section, const std::string& key, const std::string& value) {
   if (storeBroken_) return false;
-  store_[key] = value;
+  if (section == SettingsSection::Panel) {
+    store_[key] = value;
+    unreadable_.erase(key);
+  } else {
+    ownStore_[key] = value;
+  }
   return true;
 }
 

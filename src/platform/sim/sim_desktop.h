@@ -61,7 +61,10 @@ class SimDesktop : public Platform {
   void HoldKeyElsewhere(int virtualKey) { keysHeldElsewhere_.insert(virtualKey); }
   void SetHookFails(bool fails) { hookFails_ = fails; }
   void SetStoreBroken(bool broken) { storeBroken_ = broken; }
-  std::map<std::string, std::string>& Store() { return store_; }
+  std::map<std::string, std::string>& Store() { return store_; }        // the settings panel's section
+  std::map<std::string, std::string>& OwnStore() { return ownStore_; }  // Vyr's own section
+  // A value of the settings panel's section that cannot be read as text (another type, too long).
+  void SetUnreadable(const std::string& key) { unreadable_.insert(key); }
   void SetCursor(int x, int y) { cursor_ = {x, y}; }
   int ScreenWidth() const { return screen_.Width(); }
   int ScreenHeight() const { return screen_.Height(); }
@@ -127,8 +130,8 @@ class SimDesktop : public Platform {
   void SetStatusText(const std::string& text) override { statusText_ = text; }
   void SetControlChecked(ControlId control, bool checked) override { checked_[control] = checked; }
   void SetComboSelection(int index) override { comboSelection_ = index; }
-  std::optional<std::string> ReadSetting(const std::string& key) override;
-  bool WriteSetting(const std::string& key, const std::string& value) override;
+  StoredValue ReadSetting(SettingsSection section, const std::string& key) override;
+  bool WriteSetting(SettingsSection section, const std::string& key, const std::string& value) override;
   void SetTimerEnabled(TimerId timer, bool enabled) override;
   WindowId FindWindowByTitle(const std::string& title) override;
   std::uint32_t WindowProcessId(WindowId window) override;
@@ -177,7 +180,8 @@ class SimDesktop : public Platform {
   std::map<ControlId, bool> checked_;
   int comboSelection_ = -1;
 
-  std::map<std::string, std::string> store_;
+  std::map<std::string, std::string> store_, ownStore_;
+  std::set<std::string> unreadable_;
   bool storeBroken_ = false;
 
   long long now_ = 0;

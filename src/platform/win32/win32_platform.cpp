@@ -7,9 +7,14 @@ namespace vyr::win32 {
 namespace {
 
 constexpr wchar_t kSingleCopyName[] = L"Local\\Vyr.Aimer.SingleCopy";
-constexpr wchar_t kSettingsKey[] = L"Software\\Tavrel\\Kelvaro";
+constexpr wchar_t kPanelSettingsKey[] = L"Software\\Tavrel\\Kelvaro";
+constexpr wchar_t kOwnSettingsKey[] = L"Software\\Vyr";
 constexpr DWORD kMaxSettingBytes = 4096;  // the program stores a few characters per value
 constexpr UINT_PTR kTimerIds[2] = {1, 2};
+
+const wchar_t* SettingsKey(SettingsSection section) {
+  return section == SettingsSection::Panel ? kPanelSettingsKey : kOwnSettingsKey;
+}
 
 HWND AsWindow(WindowId id) { return reinterpret_cast<HWND>(id); }
 WindowId AsId(HWND window) { return reinterpret_cast<WindowId>(window); }
@@ -86,27 +91,29 @@ void Win32Platform::SetComboSelection(int index) { main_.SetComboSelection(index
 
 // --- The settings store: the current user's registry ---
 
-std::optional<std::string> Win32Platform::ReadSetting(const std::string& key) {
+StoredValue Win32Platform::ReadSetting(SettingsSection section, const std::string& key) {
+  const wchar_t* path = SettingsKey(section);
   const std::wstring name = Wide(key);
-  DWORD bytes = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &bytes) !=
-          ERROR_SUCCESS ||
-      bytes > kMaxSettingBytes) {
-    return std::nullopt;
+  DWORD type = 0, bytes = 0;
+  const LSTATUS found = RegGetValueW(HKEY_CURRENT_USER, path, name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &bytes);
+  if (found == ERROR_FILE_NOT_FOUND || found == ERROR_PATH_NOT_FOUND) return {};
+  // A value of another type, or far longer than any the program writes, is not a setting of ours.
+  if (found != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || bytes > kMaxSettingBytes) {
+    return {StoredValue::State::Unreadable, {}};
   }
   std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
   bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-  if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name.c_str(), RRF_RT_REG_SZ, nullptr, value.data(), &bytes) !=
-      ERROR_SUCCESS) {
-    return std::nullopt;
+  if (RegGetValueW(HKEY_CURRENT_USER, path, name.c_str(), RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
+                   value.data(), &bytes) != ERROR_SUCCESS) {
+    return {StoredValue::State::Unreadable, {}};
   }
   value.resize(wcsnlen(value.c_str(), value.size()));
-  return Utf8(value);
+  return StoredValue::Of(Utf8(value));
 }
 
-bool Win32Platform::WriteSetting(const std::string& key, const std::string& value) {
+bool Win32Platform::WriteSetting(SettingsSection section, const std::string& key, const std::string& value) {
   RegistryKey settings;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, settings.out(),
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKey(section), 0, nullptr, 0, KEY_SET_VALUE, nullptr, settings.out(),
                       nullptr) != ERROR_SUCCESS) {
     return false;
   }

@@ -41,8 +41,8 @@ class Win32Platform final : public Platform {
   void SetStatusText(const std::string& text) override;
   void SetControlChecked(ControlId control, bool checked) override;
   void SetComboSelection(int index) override;
-  std::optional<std::string> ReadSetting(const std::string& key) override;
-  bool WriteSetting(const std::string& key, const std::string& value) override;
+  StoredValue ReadSetting(SettingsSection section, const std::string& key) override;
+  bool WriteSetting(SettingsSection section, const std::string& key, const std::string& value) override;
   void SetTimerEnabled(TimerId timer, bool enabled) override;
   WindowId FindWindowByTitle(const std::string& title) override;
   std::uint32_t WindowProcessId(WindowId window) override;
