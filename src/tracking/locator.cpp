@@ -43,13 +43,22 @@ bool IsGameWindowRestored(App& app) {
 void SelectProcessWindow(App& app, std::uint32_t processId) {
   TrackingState& t = app.tracking;
   // Every window is visited; the first one of the game's process whose description holds
-  // "1024" or "800" wins, else the last one visited.
+  // "1024" or "800" wins.
   for (const WindowId window : app.platform.TopLevelWindows()) {
     if (app.platform.WindowProcessId(window) != processId) continue;
     if (t.windowFoundMark == kWindowFoundMark) continue;
     const std::string description = ReadGameWindowRect(app, window);
     if (description.find("1024") != std::string::npos || description.find("800") != std::string::npos) {
       t.windowFoundMark = kWindowFoundMark;
+    }
+  }
+  // When none does (a window of an unusual size), the table window is the one that bears the
+  // game's title, not whichever window of the process came last: every GUI thread owns an
+  // invisible 1 x 1 input-method window that would otherwise win.
+  if (t.windowFoundMark != kWindowFoundMark) {
+    if (const WindowId game = app.platform.FindWindowByTitle(std::string(kGameWindowTitle));
+        game != 0 && app.platform.WindowProcessId(game) == processId) {
+      ReadGameWindowRect(app, game);
     }
   }
 }

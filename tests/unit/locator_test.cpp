@@ -71,8 +71,8 @@ TEST_F(Locator, FirstWindowOfTheProcessWithAKnownSizeWins) {
   const Case cases[] = {
       // The upper one is 1024 wide: it wins and the lower one does not overwrite it.
       {"UpperIs1024", {{10, 10, 610, 410}, {20, 30, 1044, 798}}, {20, 30, 1024, 768}},
-      // Neither description holds "800" or "1024": the last one visited (the lowest) stays.
-      {"NeitherKnown", {{10, 10, 610, 410}, {20, 30, 520, 330}}, {10, 10, 600, 400}},
+      // Neither description holds "800" or "1024": the window with the game's title.
+      {"NeitherKnown", {{10, 10, 610, 410}, {20, 30, 520, 330}}, {-30000, -30000, 10, 10}},
       // A window at left 800 whose size holds neither number is accepted.
       {"LeftEdge800", {{5, 5, 605, 405}, {800, 40, 1400, 440}}, {800, 40, 600, 400}},
       // 800 in the height counts as well.
@@ -90,6 +90,17 @@ TEST_F(Locator, FirstWindowOfTheProcessWithAKnownSizeWins) {
     SelectProcessWindow(e.app, kGameProcess);
     EXPECT_EQ(e.app.tracking.gameWindowRect, c.expected);
   }
+}
+
+TEST_F(Locator, AnUnusualSizeKeepsTheTitledWindowNotTheInputMethodWindow) {
+  // The game's window is 801 x 600 (no "800" in it); below it lies the 1 x 1 input-method window
+  // that the system gives every GUI thread, at (0, 0), visited last.
+  d.sim.AddWindow("Default IME", kGameProcess, {0, 0, 1, 1});
+  d.AddGame({100, 50, 901, 650});
+  d.sim.AddWindow("something else", kOtherProcess, {0, 0, 300, 200});
+  d.Tick();
+  EXPECT_EQ(d.app.tracking.gameWindowRect, (GameWindowRect{100, 50, 801, 600}));
+  EXPECT_EQ(d.sim.OverlayRect(), (ScreenRect{100, 50, 901, 50 + d.app.tracking.pocketTable.y[5] + 2}));
 }
 
 TEST_F(Locator, DescribesTheRectangle) {
