@@ -24,6 +24,7 @@ struct AimState {
   std::int16_t selectedPocket = 0;
   Point16 lastAimPoint;
   bool aimEngaged = false;
+  bool ballOnThisTable = false;  // currentBall was found on the table the game shows now
   bool reboundMode = false;
   Point16 aimOffset;
   int aimLoopDepth = 0;  // aim-loop ticks under way (a tick can be inside the ball finder)
@@ -47,6 +48,9 @@ void SolveAim(App& app);
 // position that does not fit is not applied).
 void PutCursorOnAimPoint(App& app, std::size_t entry);
 void ResetAim(App& app);
+// The game closed, was minimised or shows another table: an aim under way ends. A table that may
+// be another one (closed, another layout) also forgets the ball and the combination target.
+void EndAimForTableChange(App& app, bool anotherTable);
 void AimLoopTick(App& app);
 
 }  // namespace vyr

@@ -98,6 +98,8 @@ void AimLoopTick(App& app) {
     return;
   }
 
+  // A ball found on a table the game no longer shows is no ball to aim at again.
+  if (!a.aimEngaged && !a.ballOnThisTable) return;
   const float d = ToSingle(Distance(static_cast<double>(cx - a.currentBall.x), static_cast<double>(cy - a.currentBall.y)));
   if (d < 3.0f * r) {
     ReAim(app, cx, cy, r);

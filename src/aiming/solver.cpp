@@ -30,6 +30,7 @@ void SolveAim(App& app) {
   }
   a.previousBall = a.currentBall;
   a.currentBall = {static_cast<std::int32_t>(bx), static_cast<std::int32_t>(by)};
+  a.ballOnThisTable = true;
   a.aimEngaged = true;
 
   const auto aimFor = [&](int i) {
@@ -88,6 +89,16 @@ void ResetAim(App& app) {
   app.tracking.pocketTable.y[0] = a.lastAimPoint.y;
   app.overlay.Clear();
   a.aimEngaged = false;
+}
+
+void EndAimForTableChange(App& app, bool anotherTable) {
+  AimState& a = app.aim;
+  if (a.aimEngaged) ResetAim(app);
+  if (!anotherTable) return;
+  a.ballOnThisTable = false;
+  a.lastAimPoint = {};
+  app.tracking.pocketTable.x[0] = 0;
+  app.tracking.pocketTable.y[0] = 0;
 }
 
 }  // namespace vyr

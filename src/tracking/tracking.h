@@ -53,6 +53,7 @@ struct TrackingState {
   PocketShift pocketShift;
   std::array<float, 5> ballRadiusTable{};  // filled at start-up; index 0 unused
   OverlayTwips overlayTwips;               // the last placement of the overlay
+  std::uint32_t lastLocatedProcess = 0;    // the game's process on the last tick that found it
 };
 
 enum class LocateOutcome { NotRunning, Minimised, Located };

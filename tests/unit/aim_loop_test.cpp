@@ -233,3 +233,68 @@ TEST(AimLoop, ATickDueInsideTheSolverIsDropped) {
 
 }  // namespace
 }  // namespace vyr::testing
+
+namespace vyr::testing {
+namespace {
+
+// The probe pixels that make the tracker recognise a layout in a picture of the game window.
+void MarkLayout(Image& window, std::uint8_t layout) {
+  window.Set(kMainProbe.dx, kMainProbe.dy, kMainProbeColour[layout]);
+  if (layout == 4) window.Set(kSecondProbe.dx, kSecondProbe.dy, kSecondProbeColour);
+}
+
+TEST(AimLoop, AnAimEndsWhenTheTableGoesOrChanges) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool minimise;             // else: the game closes and a table of another layout opens
+    bool keepsTarget;          // the combination target of the last aim stays
+  };
+  const Case cases[] = {
+      {"Closed then another layout, hot-key mode", kHotKey, false, false},
+      {"Closed then another layout, right-button mode", kRight, false, false},
+      {"Minimised: the same table, out of sight", kHotKey, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngagedDesk d(3, c.mode);
+    MarkLayout(d.table, 3);
+    d.sim.GetWindow(d.game).content = d.table;
+    d.Tick();
+    ASSERT_EQ(d.app.tracking.tableType, 3);
+    ASSERT_TRUE(d.app.aim.aimEngaged);
+    const Point16 aimPoint = d.app.aim.lastAimPoint;
+
+    if (c.minimise) {
+      d.sim.MinimiseWindow(d.game);
+      d.Tick();
+    } else {
+      d.sim.CloseWindow(d.game);
+      d.Tick();
+      Image other = BusyTable(1024, 768, 7);
+      MarkLayout(other, 4);
+      d.game = d.AddGame({AimDesk::kLeft, AimDesk::kTop, AimDesk::kLeft + 1024, AimDesk::kTop + 768}, other);
+      d.Tick();
+      ASSERT_EQ(d.app.tracking.tableType, 4);
+    }
+    EXPECT_FALSE(d.app.aim.aimEngaged);
+    const Point16 target{d.app.tracking.pocketTable.x[0], d.app.tracking.pocketTable.y[0]};
+    EXPECT_EQ(target, c.keepsTarget ? aimPoint : Point16{});
+    if (c.minimise) continue;
+
+    // Near the old ball's place, on the new table: F2 and the aim loop neither aim at the old
+    // ball nor move the cursor.
+    d.PointAt(302, 251);
+    const std::size_t moves = d.sim.CursorMoves().size();
+    d.drawing.clear();
+    d.sim.PressKey(0x71);
+    d.AimTick();
+    d.AimTick();
+    EXPECT_FALSE(d.app.aim.aimEngaged);
+    EXPECT_EQ(d.sim.CursorMoves().size(), moves);
+    for (const OverlayOp& op : d.drawing) EXPECT_EQ(op.kind, OverlayOp::Kind::Clear);
+  }
+}
+
+}  // namespace
+}  // namespace vyr::testing
