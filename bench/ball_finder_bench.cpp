@@ -34,7 +34,7 @@ class BenchDesktop final : public SimDesktop {
     }
     return true;
   }
-  void OverlayPresent(const Image&) override {}
+  void OverlayPresent(const Image&, PixelBox) override {}
 };
 
 struct Bench {

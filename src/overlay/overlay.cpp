@@ -17,6 +17,13 @@ int ToPixel(float value) {
   return static_cast<int>(RoundHalfEven(held));
 }
 
+// The pixels a line or circle may touch, a pixel to spare on each side.
+PixelBox BoundsOf(float x1, float y1, float x2, float y2, float reach) {
+  const int left = ToPixel(std::min(x1, x2) - reach) - 1, right = ToPixel(std::max(x1, x2) + reach) + 1;
+  const int top = ToPixel(std::min(y1, y2) - reach) - 1, bottom = ToPixel(std::max(y1, y2) + reach) + 1;
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
 }  // namespace
 
 void DrawLine(Image& surface, float x1, float y1, float x2, float y2, Colour colour) {
@@ -76,22 +83,34 @@ void DrawCircle(Image& surface, float cx, float cy, float radius, Colour colour)
   }
 }
 
+void Overlay::Changed(PixelBox box) {
+  const PixelBox inside = ClipBox(box, surface_.Width(), surface_.Height());
+  if (inside.Empty()) return;
+  drawn_ = UnionBox(drawn_, inside);
+  platform_.OverlayPresent(surface_, inside);
+}
+
 void Overlay::Clear() {
   Record({OverlayOp::Kind::Clear});
-  surface_.Fill(kSeeThrough);
-  platform_.OverlayPresent(surface_);
+  // Only what was drawn since the last clear needs the see-through colour again; a surface that is
+  // see-through already costs nothing to clear.
+  if (drawn_.Empty()) return;
+  const PixelBox was = drawn_;
+  surface_.FillRect(was.left, was.top, was.width, was.height, kSeeThrough);
+  drawn_ = {};
+  platform_.OverlayPresent(surface_, was);
 }
 
 void Overlay::Line(float x1, float y1, float x2, float y2, Colour colour) {
   Record({OverlayOp::Kind::Line, x1, y1, x2, y2, 0.0f, colour});
   DrawLine(surface_, x1, y1, x2, y2, colour);
-  platform_.OverlayPresent(surface_);
+  Changed(BoundsOf(x1, y1, x2, y2, 0.0f));
 }
 
 void Overlay::Circle(float x, float y, float radius, Colour colour) {
   Record({OverlayOp::Kind::Circle, x, y, 0.0f, 0.0f, radius, colour});
   DrawCircle(surface_, x, y, radius, colour);
-  platform_.OverlayPresent(surface_);
+  if (radius >= 0.0f) Changed(BoundsOf(x, y, x, y, std::min(radius, 100000.0f)));
 }
 
 void Overlay::Show() {
@@ -103,13 +122,20 @@ void Overlay::Show() {
 void Overlay::Raise() { platform_.OverlayRaise(); }
 
 void Overlay::Place(int left, int top, int width, int height) {
-  left_ = left;
-  top_ = top;
   // The game's windows are at most 1024 wide; a window of absurd size gets a surface that
   // stays within reason, and drawings beyond it are clipped.
-  surface_.Resize(std::clamp(width, 0, kMaxSide), std::clamp(height, 0, kMaxSide), kSeeThrough);
-  platform_.OverlayPlace(left, top, surface_.Width(), surface_.Height());
-  platform_.OverlayPresent(surface_);
+  const int w = std::clamp(width, 0, kMaxSide), h = std::clamp(height, 0, kMaxSide);
+  // The tracker lays the overlay every two seconds; where nothing moved, nothing is repainted.
+  if (placed_ && left == left_ && top == top_ && w == surface_.Width() && h == surface_.Height()) return;
+  placed_ = true;
+  left_ = left;
+  top_ = top;
+  const bool resized = w != surface_.Width() || h != surface_.Height();
+  surface_.Resize(w, h, kSeeThrough);
+  drawn_ = ClipBox(drawn_, w, h);
+  platform_.OverlayPlace(left, top, w, h);
+  // A window that grew shows its new part; one that only moved carries its pixels along.
+  if (resized) platform_.OverlayPresent(surface_, {0, 0, w, h});
 }
 
 }  // namespace vyr

@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "image/image.h"
+#include "platform/platform.h"
 
 namespace vyr {
-
-class Platform;
 
 // The drawing colours of the overlay, and the see-through colour that is never drawn.
 inline constexpr Colour kRed = 255;
@@ -61,10 +60,14 @@ class Overlay {
   void Record(const OverlayOp& op) {
     if (journal_) journal_->push_back(op);
   }
+  // Shows what changed inside `box` of the surface, and remembers that something is drawn there.
+  void Changed(PixelBox box);
 
   Platform& platform_;
   Image surface_;
+  PixelBox drawn_;  // holds every pixel drawn since the last clear; empty: all see-through
   int left_ = 0, top_ = 0;
+  bool placed_ = false;
   bool shown_ = false;
   std::vector<OverlayOp>* journal_ = nullptr;
 };

@@ -38,6 +38,16 @@ struct PixelBox {
   bool Contains(int x, int y) const { return x >= left && y >= top && x - left < width && y - top < height; }
 };
 
+// The smallest box holding both (an empty box adds nothing).
+inline PixelBox UnionBox(PixelBox a, PixelBox b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  const long long left = std::min(a.left, b.left), top = std::min(a.top, b.top);
+  const long long right = std::max(static_cast<long long>(a.left) + a.width, static_cast<long long>(b.left) + b.width);
+  const long long bottom = std::max(static_cast<long long>(a.top) + a.height, static_cast<long long>(b.top) + b.height);
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top)};
+}
+
 // The part of `box` that lies inside a picture of this size (empty when none does).
 inline PixelBox ClipBox(PixelBox box, int width, int height) {
   const long long left = std::max<long long>(box.left, 0), top = std::max<long long>(box.top, 0);
@@ -165,7 +175,8 @@ class Platform {
   virtual void RunPendingMessages() = 0;
 
   // --- The overlay window ---
-  virtual void OverlayPresent(const Image& surface) = 0;  // the surface was drawn on
+  // The surface changed inside `changed` (the rest is as it was presented before): repaint that.
+  virtual void OverlayPresent(const Image& surface, PixelBox changed) = 0;
   virtual void OverlayPlace(int left, int top, int width, int height) = 0;
   virtual void OverlayShow() = 0;
   virtual void OverlayRaise() = 0;  // to the top of the topmost windows

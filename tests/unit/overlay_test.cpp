@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "unit/desk.h"
 
@@ -125,6 +126,69 @@ TEST(OverlayRaster, DegenerateShapes) {
   DrawLine(s, 7, 7, 7, 7, kCyan);
   EXPECT_EQ(s.At(7, 7), kCyan);
   DrawLine(s, 1e30f, 1e30f, -1e30f, -1e30f, kCyan);  // terminates, clips
+}
+
+}  // namespace
+}  // namespace vyr::testing
+
+namespace vyr::testing {
+namespace {
+
+// The part of a picture inside a box.
+std::int64_t Area(PixelBox b) { return static_cast<std::int64_t>(b.width) * b.height; }
+
+TEST(OverlayPainting, OnlyWhatChangedIsRepaintedAndTheWindowShowsTheSurface) {
+  Desk d;
+  d.app.overlay.Place(100, 50, 1024, 600);
+  const int placed = d.sim.OverlayPresents();
+  struct Step {
+    const char* name;
+    std::function<void(Overlay&)> draw;
+    std::int64_t maxArea;  // the largest area that may be repainted for it
+  };
+  const Step steps[] = {
+      {"a clear of a clear surface", [](Overlay& o) { o.Clear(); }, 0},
+      {"a short line", [](Overlay& o) { o.Line(200, 100, 240, 130, kCyan); }, 43 * 33},
+      {"a circle", [](Overlay& o) { o.Circle(500, 300, 16, kRed); }, 35 * 35},
+      {"a line partly off the surface", [](Overlay& o) { o.Line(-50, 590, 30, 620, kYellow); }, 32 * 12},
+      {"the clear after them", [](Overlay& o) { o.Clear(); }, 520 * 505},
+      {"a second clear", [](Overlay& o) { o.Clear(); }, 0},
+      {"a ring round the corner", [](Overlay& o) { o.Circle(1020, 3, 10, kRed); }, 15 * 15},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::size_t before = d.sim.OverlayPresentedBoxes().size();
+    step.draw(d.app.overlay);
+    std::int64_t area = 0;
+    for (std::size_t i = before; i < d.sim.OverlayPresentedBoxes().size(); ++i) {
+      area += Area(d.sim.OverlayPresentedBoxes()[i]);
+    }
+    EXPECT_LE(area, step.maxArea);
+    // The window repaints only the boxes it is given: it shows exactly the surface all the same.
+    EXPECT_EQ(d.sim.OverlaySurface(), d.app.overlay.Surface());
+  }
+  EXPECT_GT(d.sim.OverlayPresents(), placed);
+}
+
+TEST(OverlayPainting, ATrackerTickThatChangesNothingRepaintsNothing) {
+  Desk d;
+  ASSERT_TRUE(d.Start());
+  Image table(800, 600, 0x336633);
+  table.Set(kMainProbe.dx, kMainProbe.dy, kMainProbeColour[3]);
+  const WindowId game = d.AddGame({100, 50, 900, 650}, table);
+  d.Tick();
+  const int presents = d.sim.OverlayPresents();
+  d.Tick();
+  d.Tick();
+  EXPECT_EQ(d.sim.OverlayPresents(), presents);
+  // Nor do the ticks of a game that is not running, once the overlay is clear.
+  d.app.overlay.Line(10, 10, 20, 20, kCyan);
+  d.sim.CloseWindow(game);
+  d.Tick();
+  const int cleared = d.sim.OverlayPresents();
+  d.Tick();
+  d.Tick();
+  EXPECT_EQ(d.sim.OverlayPresents(), cleared);
 }
 
 }  // namespace

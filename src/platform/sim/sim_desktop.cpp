@@ -283,9 +283,17 @@ std::vector<WindowId> SimDesktop::TopLevelWindows() {
 
 // --- The overlay ---
 
-void SimDesktop::OverlayPresent(const Image& surface) {
-  overlaySurface_ = surface;
+void SimDesktop::OverlayPresent(const Image& surface, PixelBox changed) {
+  // The window shows the new pixels inside the changed box only; elsewhere what it showed before.
+  if (overlaySurface_.Width() != surface.Width() || overlaySurface_.Height() != surface.Height()) {
+    overlaySurface_.Resize(surface.Width(), surface.Height(), 0xFFFFC0);
+  }
+  const PixelBox box = ClipBox(changed, surface.Width(), surface.Height());
+  for (int y = box.top; y < box.top + box.height; ++y) {
+    for (int x = box.left; x < box.left + box.width; ++x) overlaySurface_.Set(x, y, surface.At(x, y));
+  }
   ++overlayPresents_;
+  overlayPresentedBoxes_.push_back(box);
 }
 
 void SimDesktop::OverlayPlace(int left, int top, int width, int height) {

@@ -111,6 +111,7 @@ class SimDesktop : public Platform {
   bool OverlayShown() const { return overlayShown_; }
   int OverlayRaises() const { return overlayRaises_; }
   int OverlayPresents() const { return overlayPresents_; }
+  const std::vector<PixelBox>& OverlayPresentedBoxes() const { return overlayPresentedBoxes_; }
 
   // The screen as a screen copy sees it (windows, no overlay), and as the player sees it.
   Image Screen() const;
@@ -142,7 +143,7 @@ class SimDesktop : public Platform {
   ScreenPoint CursorPos() override { return cursor_; }
   void SetCursorPos(int x, int y) override;
   void RunPendingMessages() override;
-  void OverlayPresent(const Image& surface) override;
+  void OverlayPresent(const Image& surface, PixelBox changed) override;
   void OverlayPlace(int left, int top, int width, int height) override;
   void OverlayShow() override { overlayShown_ = true; }
   void OverlayRaise() override { ++overlayRaises_; }
@@ -209,6 +210,7 @@ class SimDesktop : public Platform {
   bool overlayShown_ = false;
   int overlayRaises_ = 0;
   int overlayPresents_ = 0;
+  std::vector<PixelBox> overlayPresentedBoxes_;
 };
 
 }  // namespace vyr

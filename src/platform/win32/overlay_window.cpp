@@ -43,10 +43,13 @@ bool OverlayWindow::EnsureCreated(HINSTANCE instance) {
   return true;
 }
 
-void OverlayWindow::Present(HINSTANCE instance, const Image& surface) {
+void OverlayWindow::Present(HINSTANCE instance, const Image& surface, PixelBox changed) {
   if (!EnsureCreated(instance)) return;
   surface_ = &surface;
-  InvalidateRect(window_, nullptr, FALSE);
+  if (changed.Empty()) return;
+  // Only the changed pixels are converted and copied when the window paints.
+  const RECT area{changed.left, changed.top, changed.left + changed.width, changed.top + changed.height};
+  InvalidateRect(window_, &area, FALSE);
 }
 
 void OverlayWindow::Place(HINSTANCE instance, int left, int top, int width, int height) {

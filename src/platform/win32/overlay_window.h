@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "image/image.h"
+#include "platform/platform.h"
 #include "platform/win32/handles.h"
 
 namespace vyr::win32 {
@@ -17,7 +18,8 @@ class OverlayWindow {
   OverlayWindow(const OverlayWindow&) = delete;
   OverlayWindow& operator=(const OverlayWindow&) = delete;
 
-  void Present(HINSTANCE instance, const Image& surface);
+  // Repaints the part of the window under `changed` from the surface.
+  void Present(HINSTANCE instance, const Image& surface, PixelBox changed);
   void Place(HINSTANCE instance, int left, int top, int width, int height);
   void Show(HINSTANCE instance);
   void Raise(HINSTANCE instance);

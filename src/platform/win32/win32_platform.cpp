@@ -200,7 +200,9 @@ void Win32Platform::RunPendingMessages() {
 
 // --- The overlay ---
 
-void Win32Platform::OverlayPresent(const Image& surface) { overlay_.Present(instance_, surface); }
+void Win32Platform::OverlayPresent(const Image& surface, PixelBox changed) {
+  overlay_.Present(instance_, surface, changed);
+}
 void Win32Platform::OverlayPlace(int left, int top, int width, int height) {
   overlay_.Place(instance_, left, top, width, height);
 }

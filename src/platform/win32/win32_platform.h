@@ -53,7 +53,7 @@ class Win32Platform final : public Platform {
   ScreenPoint CursorPos() override;
   void SetCursorPos(int x, int y) override;
   void RunPendingMessages() override;
-  void OverlayPresent(const Image& surface) override;
+  void OverlayPresent(const Image& surface, PixelBox changed) override;
   void OverlayPlace(int left, int top, int width, int height) override;
   void OverlayShow() override;
   void OverlayRaise() override;
