@@ -61,6 +61,11 @@ void Startup(App& app);  // the load of the main window
 void StartTracking(App& app);
 void ShutDown(App& app);
 
+// The main window shows where the player last left it, kept on a visible screen; centred the
+// first time. A move the player made is remembered for the next start.
+void ShowMainWindow(App& app);
+void RememberMainWindowPlace(App& app, int left, int top);
+
 // The status line.
 void SetStatusText(App& app, std::string_view text);
 

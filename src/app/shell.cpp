@@ -1,5 +1,8 @@
+#include <charconv>
+#include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "app/app.h"
@@ -11,6 +14,26 @@ constexpr std::string_view kAlreadyRunningTitle = "Orlenta";
 constexpr std::string_view kAlreadyRunningText = "已经有一个瞄准器在运行。";
 constexpr std::string_view kColourDepthTitle = "发现问题：";
 constexpr std::string_view kColourDepthText = "检测到你的系统颜色不是32位，必须将颜色位数设置为32位才能使用。";
+
+// Where the player left the main window: "LEFT,TOP" in screen pixels, in Vyr's own section.
+constexpr const char* kKeyWindowPlace = "WindowPlace";
+constexpr long long kFarthestPlace = 1000000;
+
+std::optional<std::pair<int, int>> ParsePlace(const std::string& text) {
+  const auto comma = text.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  const auto number = [](std::string_view digits) -> std::optional<int> {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    if (value < -kFarthestPlace || value > kFarthestPlace) return std::nullopt;
+    return static_cast<int>(value);
+  };
+  const std::string_view all = text;
+  const auto left = number(all.substr(0, comma)), top = number(all.substr(comma + 1));
+  if (!left || !top) return std::nullopt;
+  return std::make_pair(*left, *top);
+}
 
 void EndProcess(App& app) {
   app.shell.ended = true;
@@ -41,7 +64,24 @@ void Startup(App& app) {
   p.SetPanelPosition(Panel::Main, app.shell.mainPanel.left, 0);
   p.PrepareOpenSettingsLabel();
   StartTracking(app);
-  p.ShowMainWindowCentred();
+  ShowMainWindow(app);
+}
+
+void ShowMainWindow(App& app) {
+  Platform& p = app.platform;
+  const StoredValue stored = p.ReadSetting(SettingsSection::Own, kKeyWindowPlace);
+  const auto place = stored.state == StoredValue::State::Text ? ParsePlace(stored.text) : std::nullopt;
+  if (!place) {
+    p.ShowMainWindowCentred();
+    return;
+  }
+  const ScreenRect fitted =
+      p.FitOnScreen({place->first, place->second, place->first + kMainWindowWidth, place->second + kMainWindowHeight});
+  p.ShowMainWindowAt(fitted.left, fitted.top);
+}
+
+void RememberMainWindowPlace(App& app, int left, int top) {
+  app.platform.WriteSetting(SettingsSection::Own, kKeyWindowPlace, std::to_string(left) + "," + std::to_string(top));
 }
 
 void StartTracking(App& app) {
@@ -61,6 +101,8 @@ void ShutDown(App& app) {
 }
 
 void SetStatusText(App& app, std::string_view text) {
+  // The tracker says the same thing every two seconds; only a change is worth a repaint.
+  if (text == app.shell.statusText) return;
   app.shell.statusText = std::string(text);
   app.platform.SetStatusText(app.shell.statusText);
 }
@@ -133,6 +175,8 @@ void App::Handle(const Event& event) {
           settings.combo1 = e.index >= 0 && e.index <= 3 ? e.index : -1;
         } else if constexpr (std::is_same_v<E, CloseRequested>) {
           ShutDown(*this);
+        } else if constexpr (std::is_same_v<E, MainWindowMoved>) {
+          RememberMainWindowPlace(*this, e.left, e.top);
         } else if constexpr (std::is_same_v<E, WorkPosted>) {
           if (e.work == PostedWork::Reset) {
             ResetAim(*this);

@@ -102,11 +102,14 @@ struct ComboSelectionChanged {
   int index;  // -1: nothing selected
 };
 struct CloseRequested {};
+struct MainWindowMoved {  // the player has finished moving the main window to (left, top)
+  int left, top;
+};
 struct WorkPosted {
   PostedWork work;
 };
 using Event = std::variant<TimerTick, HotKeyPressed, MouseButtonReleased, ControlClicked, ComboSelectionChanged,
-                           CloseRequested, WorkPosted>;
+                           CloseRequested, WorkPosted, MainWindowMoved>;
 
 class EventSink {
  public:
@@ -132,6 +135,10 @@ class Platform {
   // --- The main window ---
   virtual void SetMainWindowSize(int width, int height) = 0;
   virtual void ShowMainWindowCentred() = 0;
+  virtual void ShowMainWindowAt(int left, int top) = 0;
+  // The place nearest to `rect` where all of it lies on a screen the player can see.
+  virtual ScreenRect FitOnScreen(ScreenRect rect) = 0;
+  // Shows (restoring it when it is minimised) or hides the main window.
   virtual void SetMainWindowVisible(bool visible) = 0;
   virtual void MinimiseMainWindow() = 0;
   virtual void SetPanelPosition(Panel panel, int left, int top) = 0;

@@ -54,6 +54,34 @@ class StartUp(VyrTestCase):
         self.click_control(LABEL3)
         self.assertIsNotNone(vyr.wait(10), "Vyr still runs after a click on the exit area")
 
+    def test_click_areas_act_on_the_release_and_a_slip_can_be_cancelled(self):
+        s = self.session
+        vyr = self.start_vyr()
+        for control_id in (LABEL3, LABEL2):
+            with self.subTest(control=control_id):
+                left, top, right, bottom = self.control(control_id)["rect"]
+                s.mouse_move((left + right) // 2, (top + bottom) // 2)
+                s.mouse_down("left")
+                time.sleep(0.5)
+                # Pressed: nothing yet. Dragged away and released: still nothing.
+                self.assertTrue(vyr.alive)
+                self.assertFalse(s.probe("window", MAIN_TITLE)["iconic"])
+                s.mouse_move(left - 60, bottom + 60)
+                s.mouse_up("left")
+                time.sleep(0.5)
+                self.assertTrue(vyr.alive)
+                self.assertFalse(s.probe("window", MAIN_TITLE)["iconic"])
+        # A press and a release on the minimise mark minimises; F9 twice (hide, show) brings the
+        # window back from minimised, the only way back for a window without a taskbar button.
+        self.click_control(LABEL2)
+        s.wait_until(lambda: s.probe("window", MAIN_TITLE)["iconic"], 5, message="Vyr minimised")
+        s.key("F9")
+        s.wait_until(lambda: not s.probe("window", MAIN_TITLE)["visible"], 5, message="F9 hides")
+        s.key("F9")
+        s.wait_until(lambda: (lambda w: w["visible"] and not w["iconic"])(s.probe("window", MAIN_TITLE)), 5,
+                     message="F9 shows it restored")
+        self.assertEqual(self.control(LABEL1)["text"][:3], "状态：")
+
     def test_close_request_ends_the_program(self):
         vyr = self.start_vyr()
         self.session.probe("close", MAIN_TITLE)
@@ -93,6 +121,10 @@ class StartUp(VyrTestCase):
         self.drag(left + 250, top + 100)
         new_left, new_top = s.probe("window", MAIN_TITLE)["rect"][:2]
         self.assertEqual((new_left - left, new_top - top), (80, 40))
+        # Started again, Vyr's window is where the player left it.
+        self.stop_vyr(s._programs[-1])
+        self.start_vyr()
+        self.assertEqual(s.probe("window", MAIN_TITLE)["rect"][:2], [new_left, new_top])
 
 
 class Tracker(VyrTestCase):

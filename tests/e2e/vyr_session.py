@@ -19,6 +19,7 @@ CHECK2, CHECK3 = 222, 223
 COMMAND1, COMMAND2, COMBO1 = 241, 242, 250
 
 SETTINGS_KEY = r"Software\Tavrel\Kelvaro"
+OWN_KEY = r"Software\Vyr"  # what Vyr keeps for itself: the window's place
 
 # What the tracker's status line says for each layout.
 STATUS = {1: "状态：斯诺克原始窗口", 2: "状态：斯诺克放大窗口", 3: "状态：8,9球原始窗口", 4: "状态：8,9球放大窗口"}
@@ -41,8 +42,9 @@ class VyrTestCase(harness.SessionTestCase):
 
     def setUp(self):
         super().setUp()
-        # Every test starts from an empty settings store.
+        # Every test starts from an empty settings store, and Vyr's window from the middle.
         self.session.probe("reg-delete", SETTINGS_KEY)
+        self.session.probe("reg-delete", OWN_KEY)
 
     # --- programs -----------------------------------------------------------------------------
 

@@ -149,6 +149,17 @@ TEST(HotKeys, F9HidesShowsHides) {
   EXPECT_TRUE(d.drawing.empty());  // no aim: nothing else
 }
 
+TEST(HotKeys, F9BringsBackAMinimisedWindow) {
+  // Vyr's window has no taskbar button: minimised, F9 is the only way back to it.
+  InputDesk d;
+  d.sim.Deliver(ControlClicked{ControlId::Label2});
+  ASSERT_TRUE(d.sim.MainWindowMinimised());
+  d.sim.PressKey(F9);  // hides
+  d.sim.PressKey(F9);  // shows, restored
+  EXPECT_TRUE(d.sim.MainWindowVisible());
+  EXPECT_FALSE(d.sim.MainWindowMinimised());
+}
+
 TEST(MouseHook, LeftReleaseAlwaysResetsAfterTheHookReturns) {
   InputDesk d;
   d.Engage();

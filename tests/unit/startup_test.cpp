@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "unit/desk.h"
 
 namespace vyr::testing {
@@ -124,6 +127,47 @@ TEST(ShutDown, EndsInTheMiddleOfABallSearch) {
   EXPECT_TRUE(d.sim.Ended());
   EXPECT_EQ(d.sim.YieldCount(), 3);
   EXPECT_TRUE(d.sim.CursorMoves().empty());
+}
+
+TEST(MainWindow, ShowsWhereThePlayerLeftItOnAVisibleScreen) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> stored;  // Vyr's own "WindowPlace"
+    bool centred;
+    std::pair<int, int> place;
+  };
+  const Case cases[] = {
+      {"the first start", std::nullopt, true, {}},
+      {"where it was left", "300,200", false, {300, 200}},
+      {"beyond the right and bottom edges", "5000,5000", false, {1280 - 400, 1024 - 250}},
+      {"partly above and left of the screen", "-120,-40", false, {0, 0}},
+      {"not a place", "left,top", true, {}},
+      {"a number far out of range", "99999999999,5", true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desk d;
+    if (c.stored) d.sim.OwnStore()["WindowPlace"] = *c.stored;
+    ASSERT_TRUE(d.Start());
+    EXPECT_TRUE(d.sim.MainWindowShown());
+    EXPECT_EQ(d.sim.MainWindowCentred(), c.centred);
+    if (!c.centred) {
+      EXPECT_EQ(d.sim.MainWindowPlace(), c.place);
+    }
+    EXPECT_TRUE(d.sim.Store().empty());  // nothing in the settings panel's section
+  }
+}
+
+TEST(MainWindow, AMoveIsRememberedForTheNextStart) {
+  Desk d;
+  ASSERT_TRUE(d.Start());
+  d.sim.Deliver(MainWindowMoved{640, 12});
+  EXPECT_EQ(d.sim.OwnStore().at("WindowPlace"), "640,12");
+  Desk next;
+  next.sim.OwnStore() = d.sim.OwnStore();
+  ASSERT_TRUE(next.Start());
+  EXPECT_FALSE(next.sim.MainWindowCentred());
+  EXPECT_EQ(next.sim.MainWindowPlace(), std::make_pair(640, 12));
 }
 
 TEST(MainWindow, MinimiseKeepsTrackingAndKeys) {

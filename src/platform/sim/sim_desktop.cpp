@@ -104,6 +104,7 @@ void SimDesktop::ReleaseButton(MouseButton button) {
 
 void SimDesktop::Deliver(const Event& event) {
   if (ended_ || sink_ == nullptr) return;
+  lastLook_ = now_;  // the message loop has just fetched this event from the queue
   try {
     sink_->Handle(event);
   } catch (const SimProcessEnded&) {
@@ -120,7 +121,7 @@ void SimDesktop::Pump() {
 
 void SimDesktop::RunPendingMessages() {
   ++yields_;
-  // Scheduled events run here, nested inside whatever yielded, as a message loop would run them.
+  // Scheduled actions are the test's own doing: they run at their yield whatever the queue does.
   for (std::size_t i = 0; i < atYieldActions_.size();) {
     if (atYieldActions_[i].first == yields_) {
       auto action = std::move(atYieldActions_[i].second);
@@ -130,15 +131,25 @@ void SimDesktop::RunPendingMessages() {
       ++i;
     }
   }
+  const bool look = yieldIntervalMs_ <= 0 || now_ - lastLook_ >= yieldIntervalMs_;
+  // Scheduled events arrive now; a yield that looks runs them here, nested inside whatever
+  // yielded, as a message loop would; one that does not leaves them waiting in the queue.
   for (std::size_t i = 0; i < atYield_.size();) {
     if (atYield_[i].first == yields_) {
       const Event e = atYield_[i].second;
       atYield_.erase(atYield_.begin() + static_cast<std::ptrdiff_t>(i));
-      if (sink_ != nullptr && !ended_) sink_->Handle(e);  // an end of the process unwinds the yielder too
+      if (!look) {
+        queue_.push_back(e);
+      } else if (sink_ != nullptr && !ended_) {
+        sink_->Handle(e);  // an end of the process unwinds the yielder too
+      }
     } else {
       ++i;
     }
   }
+  if (!look) return;
+  lastLook_ = now_;
+  ++queueLooks_;
   while (!queue_.empty() && !ended_) {
     const Event e = queue_.front();
     queue_.pop_front();
@@ -219,6 +230,22 @@ void SimDesktop::ShowMainWindowCentred() {
   mainWindowShown_ = true;
   mainWindowCentred_ = true;
   mainWindowVisible_ = true;
+}
+
+void SimDesktop::ShowMainWindowAt(int left, int top) {
+  mainWindowShown_ = true;
+  mainWindowCentred_ = false;
+  mainWindowVisible_ = true;
+  mainWindowPlace_ = {left, top};
+}
+
+ScreenRect SimDesktop::FitOnScreen(ScreenRect rect) {
+  const long long width = static_cast<long long>(rect.right) - rect.left;
+  const long long height = static_cast<long long>(rect.bottom) - rect.top;
+  const long long left = std::clamp<long long>(rect.left, 0, std::max<long long>(0, screen_.Width() - width));
+  const long long top = std::clamp<long long>(rect.top, 0, std::max<long long>(0, screen_.Height() - height));
+  return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(left + width),
+          static_cast<std::int32_t>(top + height)};
 }
 
 void SimDesktop::SetPanelPosition(Panel panel, int left, int top) {

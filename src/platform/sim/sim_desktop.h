@@ -81,6 +81,13 @@ class SimDesktop : public Platform {
   void AtYield(int count, const Event& event) { atYield_.emplace_back(count, event); }
   void AtYield(int count, std::function<void()> action) { atYieldActions_.emplace_back(count, std::move(action)); }
   int YieldCount() const { return yields_; }
+  // With an interval, a yield looks at the queue only when that much virtual time has passed since
+  // the last look (as vyr.exe does); events that arrive meanwhile wait in the queue. Off (0) by
+  // default: every yield looks.
+  void SetYieldInterval(int ms) { yieldIntervalMs_ = ms; }
+  int QueueLooks() const { return queueLooks_; }
+  // Moves the virtual clock without running the timers (time spent inside a piece of work).
+  void Spend(int ms) { now_ += ms; }
 
   // --- What the program did ---
   bool Ended() const { return ended_; }
@@ -90,6 +97,7 @@ class SimDesktop : public Platform {
   std::pair<int, int> MainWindowSize() const { return mainWindowSize_; }
   bool MainWindowShown() const { return mainWindowShown_; }
   bool MainWindowCentred() const { return mainWindowCentred_; }
+  std::pair<int, int> MainWindowPlace() const { return mainWindowPlace_; }  // as shown by ShowMainWindowAt
   bool MainWindowVisible() const { return mainWindowVisible_; }
   bool MainWindowMinimised() const { return mainWindowMinimised_; }
   bool OpenSettingsLabelPrepared() const { return openSettingsPrepared_; }
@@ -124,7 +132,12 @@ class SimDesktop : public Platform {
   void EndProcess() override;
   void SetMainWindowSize(int width, int height) override { mainWindowSize_ = {width, height}; }
   void ShowMainWindowCentred() override;
-  void SetMainWindowVisible(bool visible) override { mainWindowVisible_ = visible; }
+  void ShowMainWindowAt(int left, int top) override;
+  ScreenRect FitOnScreen(ScreenRect rect) override;
+  void SetMainWindowVisible(bool visible) override {
+    mainWindowVisible_ = visible;
+    if (visible) mainWindowMinimised_ = false;
+  }
   void MinimiseMainWindow() override { mainWindowMinimised_ = true; }
   void SetPanelPosition(Panel panel, int left, int top) override;
   void PrepareOpenSettingsLabel() override { openSettingsPrepared_ = true; }
@@ -176,6 +189,7 @@ class SimDesktop : public Platform {
   std::string statusText_{FindControl(ControlId::Label1)->caption};
   std::pair<int, int> mainPanel_{0, 0}, settingsPanel_{0, 0};
   std::pair<int, int> mainWindowSize_{0, 0};
+  std::pair<int, int> mainWindowPlace_{0, 0};
   bool mainWindowShown_ = false, mainWindowCentred_ = false, mainWindowVisible_ = false;
   bool mainWindowMinimised_ = false, openSettingsPrepared_ = false;
   std::map<ControlId, bool> checked_;
@@ -195,6 +209,9 @@ class SimDesktop : public Platform {
   std::vector<std::pair<int, Event>> atYield_;
   std::vector<std::pair<int, std::function<void()>>> atYieldActions_;
   int yields_ = 0;
+  int yieldIntervalMs_ = 0;
+  long long lastLook_ = 0;
+  int queueLooks_ = 0;
   int captures_ = 0;
   std::vector<PixelBox> capturedBoxes_;
 

@@ -141,6 +141,9 @@ void MainWindow::CreateControls(HINSTANCE instance) {
       SetWindowTextW(control, caption.c_str());
     }
     if (info.kind == ControlKind::Label && info.width == 0) FitLabelToText(control);
+    if (info.id == ControlId::Label2 || info.id == ControlId::Label3 || info.id == ControlId::LabelTm) {
+      SetWindowSubclass(control, &MainWindow::ClickAreaProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    }
     if (!info.tooltip.empty() && tooltip_ != nullptr) {
       const std::wstring tip = Wide(info.tooltip);
       TOOLINFOW tool{};
@@ -192,6 +195,20 @@ void MainWindow::ShowCentred() {
   SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ShowWindow(window_, SW_SHOW);
   UpdateWindow(window_);
+}
+
+void MainWindow::ShowAt(int left, int top) {
+  SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ShowWindow(window_, SW_SHOW);
+  UpdateWindow(window_);
+}
+
+void MainWindow::RequestVisible(bool visible) {
+  wantVisible_ = visible;
+  // Showing and hiding can take a long time (a second under Wine): a press that comes while one
+  // is still pending is folded into it instead of being queued again.
+  if (visibilityPending_) return;
+  visibilityPending_ = PostMessageW(window_, kApplyVisibilityMessage, 0, 0) != FALSE;
 }
 
 void MainWindow::SetPanelPosition(Panel panel, int left, int top) {
@@ -267,6 +284,24 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kPostedWorkMessage:
       deliver_(WorkPosted{static_cast<PostedWork>(wParam)});
       return 0;
+    case kMouseReleasedMessage:
+      deliver_(MouseButtonReleased{wParam == 0 ? MouseButton::Left : MouseButton::Right});
+      return 0;
+    case kApplyVisibilityMessage:
+      visibilityPending_ = false;
+      if (!wantVisible_) {
+        if (IsWindowVisible(window_)) ShowWindow(window_, SW_HIDE);
+      } else if (IsIconic(window_)) {
+        ShowWindow(window_, SW_RESTORE);  // no taskbar button: this is the way back from minimised
+      } else if (!IsWindowVisible(window_)) {
+        ShowWindow(window_, SW_SHOW);
+      }
+      return 0;
+    case WM_EXITSIZEMOVE: {
+      RECT r{};
+      if (GetWindowRect(window_, &r)) deliver_(MainWindowMoved{r.left, r.top});
+      return 0;
+    }
     case WM_CLOSE:
       // Whatever closes the main window ends the program the same way as the exit area.
       deliver_(CloseRequested{});
@@ -281,6 +316,44 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return DefWindowProcW(window_, message, wParam, lParam);
   }
+}
+
+LRESULT CALLBACK MainWindow::ClickAreaProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                          DWORD_PTR owner) noexcept {
+  // A click area acts as a button does: on the release of a press that began on it, with the
+  // pointer still over it. Dragging away before the release cancels.
+  auto* self = reinterpret_cast<MainWindow*>(owner);
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      self->pressedArea_ = label;
+      SetCapture(label);
+      return 0;
+    case WM_LBUTTONUP: {
+      const bool pressed = self->pressedArea_ == label;
+      self->pressedArea_ = nullptr;
+      if (GetCapture() == label) ReleaseCapture();
+      RECT area{};
+      GetClientRect(label, &area);
+      const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (pressed && PtInRect(&area, at)) {
+        try {
+          self->deliver_(ControlClicked{static_cast<ControlId>(GetDlgCtrlID(label))});
+        } catch (...) {
+        }
+      }
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      if (self->pressedArea_ == label) self->pressedArea_ = nullptr;
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(label, &MainWindow::ClickAreaProc, 1);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(label, message, wParam, lParam);
 }
 
 LRESULT CALLBACK MainWindow::PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) noexcept {

@@ -29,6 +29,10 @@ class MainWindow {
 
   void SetSize(int width, int height);
   void ShowCentred();
+  void ShowAt(int left, int top);
+  // Shows (restored when minimised) or hides the window; only the last of several requests made
+  // before the window gets to them is carried out, so a storm of presses costs one change.
+  void RequestVisible(bool visible);
   void SetPanelPosition(Panel panel, int left, int top);
   void PrepareOpenSettingsLabel();
   void SetStatusText(const std::wstring& text);
@@ -37,10 +41,14 @@ class MainWindow {
 
   // Messages the main window's own procedure hands to the program.
   static constexpr UINT kPostedWorkMessage = WM_APP + 1;
+  static constexpr UINT kMouseReleasedMessage = WM_APP + 2;  // wParam 0 left, 1 right (the mouse hook)
+  static constexpr UINT kApplyVisibilityMessage = WM_APP + 3;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+  static LRESULT CALLBACK ClickAreaProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                        DWORD_PTR owner) noexcept;
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnPanelMessage(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
@@ -62,6 +70,9 @@ class MainWindow {
   GdiObject<HBRUSH> faceBrush_;
   bool handCursorOnSettingsLabel_ = false;
   bool mainPanelPressed_ = false;  // the left button went down on the main panel's own surface
+  HWND pressedArea_ = nullptr;     // the click area the left button went down on
+  bool wantVisible_ = true;
+  bool visibilityPending_ = false;
 };
 
 // Draws the main panel's picture: the click-area marks, the title and the player's reminders.

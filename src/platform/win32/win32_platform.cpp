@@ -1,5 +1,7 @@
 #include "platform/win32/win32_platform.h"
 
+#include <algorithm>
+
 #include "platform/win32/screen_copy.h"
 #include "platform/win32/text.h"
 
@@ -23,7 +25,18 @@ WindowId AsId(HWND window) { return reinterpret_cast<WindowId>(window); }
 
 Win32Platform* Win32Platform::current_ = nullptr;
 
-Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) { current_ = this; }
+Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {
+  current_ = this;
+  QueryPerformanceFrequency(&ticksPerSecond_);
+}
+
+std::int64_t Win32Platform::NowMicros() const {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  if (ticksPerSecond_.QuadPart <= 0) return 0;
+  return static_cast<std::int64_t>(now.QuadPart / ticksPerSecond_.QuadPart * 1000000 +
+                                   now.QuadPart % ticksPerSecond_.QuadPart * 1000000 / ticksPerSecond_.QuadPart);
+}
 
 Win32Platform::~Win32Platform() {
   if (current_ == this) current_ = nullptr;
@@ -36,7 +49,10 @@ bool Win32Platform::Create(EventSink& sink) {
 
 int Win32Platform::Run() {
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    yieldGate_.Looked(NowMicros());  // the work this message starts has just seen the queue
+    Dispatch(msg);
+  }
   return static_cast<int>(msg.wParam);
 }
 
@@ -81,7 +97,24 @@ void Win32Platform::EndProcess() { ExitProcess(0); }
 
 void Win32Platform::SetMainWindowSize(int width, int height) { main_.SetSize(width, height); }
 void Win32Platform::ShowMainWindowCentred() { main_.ShowCentred(); }
-void Win32Platform::SetMainWindowVisible(bool visible) { ShowWindow(main_.Handle(), visible ? SW_SHOW : SW_HIDE); }
+void Win32Platform::ShowMainWindowAt(int left, int top) { main_.ShowAt(left, top); }
+void Win32Platform::SetMainWindowVisible(bool visible) { main_.RequestVisible(visible); }
+
+ScreenRect Win32Platform::FitOnScreen(ScreenRect rect) {
+  // The work area of the monitor nearest the rectangle (the taskbar left free), the rectangle moved
+  // the least that puts it wholly inside.
+  const RECT wanted{rect.left, rect.top, rect.right, rect.bottom};
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &info)) return rect;
+  const RECT& area = info.rcWork;
+  const long long width = static_cast<long long>(rect.right) - rect.left;
+  const long long height = static_cast<long long>(rect.bottom) - rect.top;
+  const long long left = std::clamp<long long>(rect.left, area.left, std::max<long long>(area.left, area.right - width));
+  const long long top = std::clamp<long long>(rect.top, area.top, std::max<long long>(area.top, area.bottom - height));
+  return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(left + width),
+          static_cast<std::int32_t>(top + height)};
+}
 void Win32Platform::MinimiseMainWindow() { ShowWindow(main_.Handle(), SW_MINIMIZE); }
 void Win32Platform::SetPanelPosition(Panel panel, int left, int top) { main_.SetPanelPosition(panel, left, top); }
 void Win32Platform::PrepareOpenSettingsLabel() { main_.PrepareOpenSettingsLabel(); }
@@ -187,7 +220,13 @@ ScreenPoint Win32Platform::CursorPos() {
 void Win32Platform::SetCursorPos(int x, int y) { ::SetCursorPos(x, y); }
 
 void Win32Platform::RunPendingMessages() {
+  // A look at the queue costs a round trip to the window system: made only when it is due.
+  if (!yieldGate_.Due(NowMicros())) return;
   // Every pending message runs now, as in the message loop; a quit request is kept for it.
+  struct LookDone {
+    Win32Platform& self;
+    ~LookDone() { self.yieldGate_.Looked(self.NowMicros()); }
+  } lookDone{*this};
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
@@ -212,11 +251,13 @@ void Win32Platform::OverlayRaise() { overlay_.Raise(instance_); }
 // --- Global input ---
 
 HookId Win32Platform::InstallMouseHook() {
-  return reinterpret_cast<HookId>(SetWindowsHookExW(WH_MOUSE_LL, &Win32Platform::MouseHookProc, instance_, 0));
+  // The hook lives on a thread of its own that only posts the releases to the main window, where
+  // they reach the program as MouseButtonReleased events.
+  return mouseHook_.Start(instance_, main_.Handle(), MainWindow::kMouseReleasedMessage) ? 1 : 0;
 }
 
 void Win32Platform::RemoveMouseHook(HookId hook) {
-  if (hook != 0) UnhookWindowsHookEx(reinterpret_cast<HHOOK>(hook));
+  if (hook != 0) mouseHook_.Stop();
 }
 
 void Win32Platform::SubclassMainWindow() {
@@ -250,15 +291,6 @@ LRESULT CALLBACK Win32Platform::HotKeyWindowProc(HWND window, UINT message, WPAR
   // Every message, each hot key included, goes on to the main window's own procedure.
   return previous != nullptr ? CallWindowProcW(previous, window, message, wParam, lParam)
                              : DefWindowProcW(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK Win32Platform::MouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
-  // Short by design: the program only posts its work here, then the event goes on at once.
-  if (code == HC_ACTION && current_ != nullptr) {
-    if (wParam == WM_LBUTTONUP) current_->Deliver(MouseButtonReleased{MouseButton::Left});
-    if (wParam == WM_RBUTTONUP) current_->Deliver(MouseButtonReleased{MouseButton::Right});
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 }  // namespace vyr::win32

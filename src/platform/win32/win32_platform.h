@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/yield_gate.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/main_window.h"
+#include "platform/win32/mouse_hook_thread.h"
 #include "platform/win32/overlay_window.h"
 
 namespace vyr::win32 {
@@ -34,6 +36,8 @@ class Win32Platform final : public Platform {
   void EndProcess() override;
   void SetMainWindowSize(int width, int height) override;
   void ShowMainWindowCentred() override;
+  void ShowMainWindowAt(int left, int top) override;
+  ScreenRect FitOnScreen(ScreenRect rect) override;
   void SetMainWindowVisible(bool visible) override;
   void MinimiseMainWindow() override;
   void SetPanelPosition(Panel panel, int left, int top) override;
@@ -67,7 +71,6 @@ class Win32Platform final : public Platform {
 
  private:
   static LRESULT CALLBACK HotKeyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
-  static LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
 
   // Runs one message as the message loop does.
   void Dispatch(MSG& msg);
@@ -82,6 +85,13 @@ class Win32Platform final : public Platform {
   std::array<bool, 2> timerEnabled_{};
   WNDPROC previousWindowProc_ = nullptr;
   DibSection capture_;
+  MouseHookThread mouseHook_;
+  YieldGate yieldGate_{kYieldIntervalMicros};
+  LARGE_INTEGER ticksPerSecond_{};
+
+  // A search that yields looks at the queue at most this often.
+  static constexpr std::int64_t kYieldIntervalMicros = 2000;
+  std::int64_t NowMicros() const;
 
   static Win32Platform* current_;  // the one instance, for the two system callbacks
 };
