@@ -189,6 +189,32 @@ class Settings(VyrTestCase):
         self.assertEqual(combo["selection"], -1)
         self.assertEqual(combo["items"], ["斯诺克小", "斯诺克大", "8，9球小", "8，9球大"])
 
+    def test_panel_is_drawn_like_the_main_panel_with_every_text_inside(self):
+        s = self.session
+        self.start_vyr()
+        left, top, right, bottom = s.probe("window", MAIN_TITLE)["rect"]
+        self.click_control(LABEL_TM)
+        s.wait_until(lambda: self.control(FRAME1)["rect"][0] == left, 5, message="the settings panel")
+        s.mouse_move(5, 5)
+        time.sleep(0.5)
+        shot = s.screenshot().crop(left, top, right - left, bottom - top)
+        # The main panel's paper and title strip, not the grey of classic dialogs.
+        paper, strip = 0xECF4F6, 0x344618  # 0x00BBGGRR of RGB(246, 244, 236) and RGB(24, 70, 52)
+        for x, y in ((20, 40), (200, 40), (390, 120), (10, 240)):
+            self.assertEqual(shot.pixel(x, y), paper, f"paper at ({x}, {y})")
+        self.assertEqual(shot.pixel(200, 10), strip)
+        self.assertEqual(shot.pixel(284, 136), strip)  # the Save button, flat in the strip's colour
+        # Every control of the panel lies inside the window.
+        for control in s.controls(MAIN_TITLE):
+            if control["id"] in (FRAME1,) or control["rect"][0] >= right or control["rect"][0] < left:
+                continue
+            l, t, r, b = control["rect"]
+            if l >= left and r > left + 1 and control["visible"]:
+                self.assertLessEqual(r, right, control)
+                self.assertLessEqual(b, bottom, control)
+        # The two-line hint keeps its text, broken at its space.
+        self.assertEqual(self.control(256)["text"], "显示窗口被遮住时 请手动选择类型")
+
     def test_save_stores_and_a_restart_shows_it(self):
         s = self.session
         vyr = self.start_vyr()

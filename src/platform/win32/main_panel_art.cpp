@@ -5,15 +5,11 @@
 
 #include "platform/win32/handles.h"
 #include "platform/win32/main_window.h"
+#include "platform/win32/palette.h"
 
 namespace vyr::win32 {
 namespace {
 
-constexpr COLORREF kStrip = RGB(24, 70, 52);
-constexpr COLORREF kCloth = RGB(36, 110, 70);
-constexpr COLORREF kPaper = RGB(246, 244, 236);
-constexpr COLORREF kInk = RGB(40, 40, 40);
-constexpr COLORREF kAccent = RGB(190, 40, 40);
 
 void Fill(HDC dc, int x, int y, int w, int h, COLORREF colour) {
   GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
@@ -64,10 +60,10 @@ void PaintMainPanel(HDC target, const RECT& area, HFONT textFont, HFONT titleFon
   SetBkMode(dc.get(), TRANSPARENT);
 
   Fill(dc.get(), 0, 0, width, height, kPaper);
-  Fill(dc.get(), 0, 0, width, 22, kStrip);
+  Fill(dc.get(), 0, 0, width, kStripHeight, kStrip);
   {
     Selection font(dc.get(), textFont);
-    Text(dc.get(), 8, 5, L"Vyr 瞄准器", RGB(235, 235, 220));
+    Text(dc.get(), 8, 5, L"Vyr 瞄准器", kStripText);
   }
 
   // The minimise mark under its click area (308, 4, 29 x 13) and the close cross (368, 4).
@@ -93,11 +89,11 @@ void PaintMainPanel(HDC target, const RECT& area, HFONT textFont, HFONT titleFon
     Text(dc.get(), 20, 112, L"使用前请注意：", kAccent);
     Text(dc.get(), 20, 134, L"1. 在游戏的设置中关闭“阴影”效果；", kInk);
     Text(dc.get(), 20, 154, L"2. 8球/9球请将台面颜色设置为绿色。", kInk);
-    Text(dc.get(), 20, 180, L"F2 瞄准  F3 反弹  F4 取消  F9 隐藏/显示", RGB(110, 110, 110));
+    Text(dc.get(), 20, 180, L"F2 瞄准  F3 反弹  F4 取消  F5-F8 微调  F9 隐藏/显示", RGB(110, 110, 110));
   }
 
   // The gear and its word under the open-settings area (4, 224, 68 x 15).
-  Fill(dc.get(), 0, height - 30, width, 30, RGB(232, 228, 214));
+  Fill(dc.get(), 0, height - 30, width, 30, kBand);
   Gear(dc.get(), 12, 231, kStrip);
   {
     Selection font(dc.get(), textFont);

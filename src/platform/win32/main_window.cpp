@@ -1,9 +1,12 @@
 #include "platform/win32/main_window.h"
 
 #include <commctrl.h>
+
+#include <algorithm>
 #include <windowsx.h>
 
 #include "app/app.h"
+#include "platform/win32/palette.h"
 #include "platform/win32/text.h"
 
 namespace vyr::win32 {
@@ -31,7 +34,7 @@ bool RegisterClasses(HINSTANCE instance, WNDPROC mainProc, WNDPROC panelProc) {
     wc.lpfnWndProc = mainProc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    wc.hbrBackground = nullptr;  // the panels cover the whole client area
     wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
     wc.lpszClassName = kMainClass;
     mainAtom = RegisterClassExW(&wc);
@@ -71,7 +74,7 @@ bool MainWindow::Create(HINSTANCE instance, Deliver deliver) {
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体"));
   titleFont_.Reset(CreateFontW(-28, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial"));
-  faceBrush_.Reset(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
+  faceBrush_.Reset(CreateSolidBrush(kPaper));
 
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, kMainClass, L"Vyr", WS_POPUP | WS_CLIPCHILDREN,
                             0, 0, kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance, this);
@@ -106,10 +109,15 @@ void MainWindow::CreateControls(HINSTANCE instance) {
         control = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, caption.c_str(), WS_CHILD | WS_VISIBLE, info.x,
                                   info.y, info.width, info.height, parent, id, instance, this);
         break;
-      case ControlKind::Label:
-        control = CreateWindowExW(0, L"STATIC", caption.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY | SS_NOPREFIX,
-                                  info.x, info.y, info.width, info.height, parent, id, instance, nullptr);
+      case ControlKind::Label: {
+        // A label of two lines breaks where its text has a space, not where the font runs out
+        // of room: it draws itself.
+        const bool twoLines = info.height >= 24 && info.caption.find(' ') != std::string_view::npos;
+        const DWORD kind = twoLines ? SS_OWNERDRAW : (SS_LEFT | SS_NOPREFIX);
+        control = CreateWindowExW(0, L"STATIC", caption.c_str(), WS_CHILD | WS_VISIBLE | SS_NOTIFY | kind, info.x,
+                                  info.y, info.width, info.height, parent, id, instance, nullptr);
         break;
+      }
       case ControlKind::OptionButton:
         control = CreateWindowExW(0, L"BUTTON", caption.c_str(),
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_RADIOBUTTON | (firstOfGroup ? WS_GROUP : 0),
@@ -121,7 +129,8 @@ void MainWindow::CreateControls(HINSTANCE instance) {
                                   info.x, info.y, info.width, info.height, parent, id, instance, nullptr);
         break;
       case ControlKind::Button:
-        control = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+        // Drawn flat in the window's own colours; still a button to the keyboard and to screen readers.
+        control = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
                                   info.x, info.y, info.width, info.height, parent, id, instance, nullptr);
         break;
       case ControlKind::ComboBox:
@@ -379,6 +388,14 @@ LRESULT MainWindow::OnPanelMessage(HWND panel, UINT message, WPARAM wParam, LPAR
     case WM_PAINT:
       OnPanelPaint(panel);
       return 0;
+    case WM_DRAWITEM:
+      OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+      SetTextColor(reinterpret_cast<HDC>(wParam), kInk);
+      SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
+      return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       return reinterpret_cast<LRESULT>(OnControlColour(panel, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
@@ -419,13 +436,14 @@ LRESULT MainWindow::OnPanelMessage(HWND panel, UINT message, WPARAM wParam, LPAR
 
 HBRUSH MainWindow::OnControlColour(HWND panel, HDC dc, HWND control) {
   const ControlInfo* info = FindControl(static_cast<ControlId>(GetDlgCtrlID(control)));
-  SetTextColor(dc, info != nullptr ? info->textColour : 0);
+  SetTextColor(dc, info != nullptr && info->textColour != kBlackText ? info->textColour : kInk);
   if (static_cast<ControlId>(GetDlgCtrlID(panel)) == ControlId::Picture2) {
     // The main panel's labels lie on its picture: they draw their text only.
     SetBkMode(dc, TRANSPARENT);
     return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
   }
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  // The settings panel's controls lie on the same paper as the main panel's texts.
+  SetBkColor(dc, kPaper);
   return faceBrush_.get();
 }
 
@@ -434,25 +452,77 @@ void MainWindow::OnPanelPaint(HWND panel) {
   HDC dc = BeginPaint(panel, &ps);
   RECT area{};
   GetClientRect(panel, &area);
-  if (static_cast<ControlId>(GetDlgCtrlID(panel)) == ControlId::Picture2) {
+  const auto id = static_cast<ControlId>(GetDlgCtrlID(panel));
+  if (id == ControlId::Picture2) {
     PaintMainPanel(dc, area, font_.get(), titleFont_.get());
-  } else {
-    // A frame: an etched border with its caption at the top left.
+  } else if (id == ControlId::Frame1) {
+    // The settings panel: the main panel's title strip with its caption, then paper, framed by a
+    // thin line inside the window (the panel is a little wider than the window).
+    RECT inside{0, 0, std::min<LONG>(area.right, kMainWindowWidth), area.bottom};
     FillRect(dc, &area, faceBrush_.get());
+    GdiObject<HBRUSH> strip(CreateSolidBrush(kStrip));
+    RECT band{0, 0, area.right, kStripHeight};
+    FillRect(dc, &band, strip.get());
+    FrameRect(dc, &inside, strip.get());
+    Selection font(dc, font_.get());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kStripText);
+    const std::wstring caption = L"Vyr 瞄准器 · " + WindowText(panel);
+    TextOutW(dc, 8, 5, caption.c_str(), static_cast<int>(caption.size()));
+  } else {
+    // A frame inside the settings panel: a thin line in the strip's colour, its caption on it.
+    FillRect(dc, &area, faceBrush_.get());
+    GdiObject<HBRUSH> line(CreateSolidBrush(kStrip));
     RECT border = area;
     border.top += 6;
-    DrawEdge(dc, &border, EDGE_ETCHED, BF_RECT);
+    FrameRect(dc, &border, line.get());
     const std::wstring caption = WindowText(panel);
     Selection font(dc, font_.get());
-    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    SetBkColor(dc, kPaper);
     SetBkMode(dc, OPAQUE);
-    SetTextColor(dc, 0);
+    SetTextColor(dc, kStrip);
     if (!caption.empty()) {
       const std::wstring framed = L" " + caption + L" ";
       TextOutW(dc, 8, 0, framed.c_str(), static_cast<int>(framed.size()));
     }
   }
   EndPaint(panel, &ps);
+}
+
+void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  HDC dc = item.hDC;
+  RECT r = item.rcItem;
+  const std::wstring text = WindowText(item.hwndItem);
+  Selection font(dc, font_.get());
+  SetBkMode(dc, TRANSPARENT);
+  if (item.CtlType == ODT_STATIC) {
+    // A label of two lines: one line for each part of its text between spaces.
+    FillRect(dc, &r, faceBrush_.get());
+    const ControlInfo* info = FindControl(static_cast<ControlId>(item.CtlID));
+    SetTextColor(dc, info != nullptr && info->textColour != kBlackText ? info->textColour : kInk);
+    int y = r.top;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+      const std::size_t space = text.find(L' ', from);
+      const std::wstring line = text.substr(from, space == std::wstring::npos ? std::wstring::npos : space - from);
+      TextOutW(dc, r.left, y, line.c_str(), static_cast<int>(line.size()));
+      y += 15;
+      if (space == std::wstring::npos) break;
+      from = space + 1;
+    }
+    return;
+  }
+  // A push button: flat, in the strip's colour, darker while held down, a dotted ring with the focus.
+  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+  GdiObject<HBRUSH> face(CreateSolidBrush(pressed ? kPressed : kStrip));
+  FillRect(dc, &r, face.get());
+  SetTextColor(dc, kStripText);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if ((item.itemState & ODS_FOCUS) != 0) {
+    RECT focus = r;
+    InflateRect(&focus, -3, -3);
+    DrawFocusRect(dc, &focus);
+  }
 }
 
 }  // namespace vyr::win32

@@ -54,6 +54,7 @@ class MainWindow {
   LRESULT OnPanelMessage(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(int id, int code, HWND control);
   void OnPanelPaint(HWND panel);
+  void OnDrawItem(const DRAWITEMSTRUCT& item);
   HBRUSH OnControlColour(HWND panel, HDC dc, HWND control);
   void StartDrag();
   void CreateControls(HINSTANCE instance);
