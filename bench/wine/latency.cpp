@@ -1,0 +1,179 @@
+// latency.exe: timings that only a Windows program beside Vyr can take, for bench/wine_latency.py.
+//
+//   latency f2 X Y AWAY_X AWAY_Y COUNT   F2 with the cursor on (X, Y): milliseconds until the cursor
+//                                        leaves (X, Y), each aim fresh (the cursor rests on AWAY first)
+//   latency hotkey COUNT                 a hot key of this program to its own window, in milliseconds
+//   latency cursor X Y COUNT             a cursor placement of this program, until it reads back
+//   latency copy LEFT TOP W H COUNT      one copy of a W x H box of the screen into memory, in ms
+//
+// Each prints one JSON array of the times, one per try.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Now() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f{};
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t{};
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+void Press(WORD key) {
+  INPUT input[2]{};
+  input[0].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = key;
+  input[1] = input[0];
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+void Print(const std::vector<double>& times) {
+  std::printf("[");
+  for (std::size_t i = 0; i < times.size(); ++i) std::printf("%s%.4f", i ? ", " : "", times[i]);
+  std::printf("]\n");
+}
+
+// Lets messages of this thread run for a while (the hot-key window needs its queue served).
+void Pump(double milliseconds) {
+  const double until = Now() + milliseconds;
+  MSG msg;
+  while (Now() < until) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(1);
+  }
+}
+
+int F2(int x, int y, int awayX, int awayY, int count) {
+  std::vector<double> times;
+  for (int i = 0; i < count; ++i) {
+    // Away from the ball long enough for Vyr's aim loop (every 500 ms) to end the last aim.
+    SetCursorPos(awayX, awayY);
+    Sleep(1200);
+    SetCursorPos(x, y);
+    Sleep(150);
+    const double start = Now();
+    Press(VK_F2);
+    double took = -1;
+    for (;;) {
+      POINT p{};
+      GetCursorPos(&p);
+      const double now = Now();
+      if (p.x != x || p.y != y) {
+        took = now - start;
+        break;
+      }
+      if (now - start > 2000) break;  // no aim: reported as -1
+    }
+    times.push_back(took);
+  }
+  Print(times);
+  return 0;
+}
+
+// The floor of any cursor placement: SetCursorPos until GetCursorPos reports the new place.
+int Cursor(int x, int y, int count) {
+  std::vector<double> times;
+  for (int i = 0; i < count; ++i) {
+    SetCursorPos(x + 40 * (i % 2), y);
+    Sleep(100);
+    const int tx = x + 40 * ((i + 1) % 2);
+    const double start = Now();
+    SetCursorPos(tx, y);
+    double took = -1;
+    for (;;) {
+      POINT p{};
+      GetCursorPos(&p);
+      if (p.x == tx && p.y == y) {
+        took = Now() - start;
+        break;
+      }
+      if (Now() - start > 2000) break;
+    }
+    times.push_back(took);
+  }
+  Print(times);
+  return 0;
+}
+
+int HotKey(int count) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"latency", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  if (window == nullptr || !RegisterHotKey(window, 1, 0, VK_F11)) {
+    std::fprintf(stderr, "latency: cannot register F11\n");
+    return 1;
+  }
+  std::vector<double> times;
+  for (int i = 0; i < count; ++i) {
+    Pump(50);
+    const double start = Now();
+    Press(VK_F11);
+    double took = -1;
+    MSG msg;
+    while (Now() - start < 2000) {
+      if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
+      if (msg.message == WM_HOTKEY) {
+        took = Now() - start;
+        break;
+      }
+      DispatchMessageW(&msg);
+    }
+    times.push_back(took);
+  }
+  UnregisterHotKey(window, 1);
+  DestroyWindow(window);
+  Print(times);
+  return 0;
+}
+
+int Copy(int left, int top, int width, int height, int count) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (section == nullptr) return 1;
+  std::vector<double> times;
+  for (int i = 0; i < count; ++i) {
+    // As Vyr copies: a screen context, a memory context, one StretchBlt one to one.
+    const double start = Now();
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, section);
+    StretchBlt(memory, 0, 0, width, height, screen, left, top, width, height, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    GdiFlush();
+    times.push_back(Now() - start);
+  }
+  DeleteObject(section);
+  Print(times);
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<int> n;
+  for (int i = 2; i < argc; ++i) n.push_back(_wtoi(argv[i]));
+  const std::wstring command = argc > 1 ? argv[1] : L"";
+  if (command == L"f2" && n.size() == 5) return F2(n[0], n[1], n[2], n[3], n[4]);
+  if (command == L"hotkey" && n.size() == 1) return HotKey(n[0]);
+  if (command == L"cursor" && n.size() == 3) return Cursor(n[0], n[1], n[2]);
+  if (command == L"copy" && n.size() == 5) return Copy(n[0], n[1], n[2], n[3], n[4]);
+  std::fprintf(stderr, "usage: latency f2 X Y AWAY_X AWAY_Y COUNT | hotkey COUNT | copy LEFT TOP W H COUNT\n");
+  return 2;
+}

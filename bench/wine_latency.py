@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""How fast Vyr aims and how little it works while idle, measured under Wine on a private Xvfb.
+
+Starts the practice table (the enlarged 8-ball table, 1024 x 588, one ball) and vyr.exe in the
+hot-key mode, then measures in the same run:
+  - F2 to cursor: from the F2 press (SendInput) until the cursor leaves the ball's point, each aim
+    fresh (the cursor rests on empty cloth long enough for the last aim to end);
+  - one hot key to its own program (the floor of any hot-key reaction);
+  - one copy of the screen: the box a ball search reads, and the whole game window;
+  - Vyr's CPU over 20 s idle in the hot-key mode, and in the automatic mode with the cursor resting
+    on empty cloth.
+Prints a table and writes the figures to build/bench-wine/latency.json.
+
+    bench/wine_latency.py [--tries 15] [--idle-seconds 20]
+
+Needs the windows preset built (vyr.exe, practice-table.exe, probe.exe, latency.exe).
+"""
+
+import argparse
+import json
+import os
+import statistics
+import sys
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+BIN = ROOT / "build" / "windows" / "bin"
+WORK = ROOT / "build" / "bench-wine"
+os.environ.setdefault("VYR_E2E_PREFIX", str(WORK / "wineprefix"))
+os.environ.setdefault("VYR_E2E_WORKDIR", str(WORK / "work"))
+for name, exe in (("VYR_EXE", "vyr.exe"), ("VYR_PRACTICE_TABLE_EXE", "practice-table.exe"), ("VYR_PROBE_EXE", "probe.exe")):
+    os.environ.setdefault(name, str(BIN / exe))
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+import harness  # noqa: E402
+
+LATENCY_EXE = BIN / "latency.exe"
+TABLE_AT = (100, 50)
+TABLE_SIZE = (1024, 588)
+BALL = (400, 300)          # window pixels
+CLOTH = (700, 420)         # empty cloth, far from the ball
+BOX = (126, 101)           # everything one search can reach round its point
+SETTINGS = r"Software\Tavrel\Kelvaro"
+STATUS = "状态：8,9球放大窗口"
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    k = (len(ordered) - 1) * p / 100
+    low, high = int(k), min(int(k) + 1, len(ordered) - 1)
+    return ordered[low] + (ordered[high] - ordered[low]) * (k - low)
+
+
+def cpu_seconds(pid):
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    ticks = os.sysconf("SC_CLK_TCK")
+    return (int(fields[11]) + int(fields[12])) / ticks  # utime + stime
+
+
+def latency(session, *args):
+    result = session.run(LATENCY_EXE, *args, timeout=600)
+    if result.returncode != 0:
+        raise RuntimeError(f"latency {' '.join(map(str, args))}: {result.stderr.strip()}")
+    return json.loads(result.stdout)
+
+
+def start_vyr(session, mode):
+    session.probe("reg-set", SETTINGS, "mzfs", mode)
+    session.probe("reg-set", SETTINGS, "Check", "11110")
+    vyr = session.start(harness.VYR_EXE)
+    session.wait_for_window("Vyr", program=vyr)
+    session.wait_until(lambda: (session.find_control("Vyr", 101) or {}).get("text") == STATUS, 15, 0.3,
+                       "the table recognised")
+    return vyr
+
+
+def idle_cpu(session, vyr, seconds):
+    time.sleep(3)  # start-up work done
+    before, start = cpu_seconds(vyr.pid), time.monotonic()
+    time.sleep(seconds)
+    return 100.0 * (cpu_seconds(vyr.pid) - before) / (time.monotonic() - start)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--tries", type=int, default=15)
+    parser.add_argument("--idle-seconds", type=float, default=20.0)
+    options = parser.parse_args()
+    for exe in (harness.VYR_EXE, harness.PRACTICE_TABLE_EXE, harness.PROBE_EXE, LATENCY_EXE):
+        if not Path(exe).is_file():
+            sys.exit(f"{exe} is not built: cmake --preset windows && cmake --build --preset windows")
+    WORK.mkdir(parents=True, exist_ok=True)
+    figures = {}
+    with harness.Session(name="latency") as s:
+        s.probe("reg-delete", SETTINGS)
+        s.probe("reg-delete", r"Software\Vyr")
+        s.mouse_move(5, 5)
+        s.start_practice_table("--layout", "4", "--at", f"{TABLE_AT[0]},{TABLE_AT[1]}",
+                               "--size", f"{TABLE_SIZE[0]},{TABLE_SIZE[1]}", "--balls", f"{BALL[0]},{BALL[1]}")
+        vyr = start_vyr(s, "2")
+        hotkey = latency(s, "hotkey", 20)
+        box = latency(s, "copy", TABLE_AT[0] + BALL[0] - 50, TABLE_AT[1] + BALL[1] - 50, BOX[0], BOX[1], 20)
+        whole = latency(s, "copy", TABLE_AT[0], TABLE_AT[1], TABLE_SIZE[0], TABLE_SIZE[1], 10)
+        f2 = latency(s, "f2", TABLE_AT[0] + BALL[0] + 2, TABLE_AT[1] + BALL[1] - 1,
+                     TABLE_AT[0] + CLOTH[0], TABLE_AT[1] + CLOTH[1], options.tries)
+        missed = sum(1 for t in f2 if t < 0)
+        f2 = [t for t in f2 if t >= 0]
+        s.mouse_move(TABLE_AT[0] + CLOTH[0], TABLE_AT[1] + CLOTH[1])
+        figures["cpu_hotkey_idle_percent"] = idle_cpu(s, vyr, options.idle_seconds)
+        vyr.stop()
+        s.wait_until(lambda: s.probe("window", "Vyr") is None, 10, 0.3, "Vyr to end")
+        vyr = start_vyr(s, "0")
+        s.mouse_move(TABLE_AT[0] + CLOTH[0], TABLE_AT[1] + CLOTH[1])
+        figures["cpu_auto_on_cloth_percent"] = idle_cpu(s, vyr, options.idle_seconds)
+
+    floor = statistics.median(hotkey) + statistics.median(box)
+    figures.update({
+        "f2_to_cursor_ms": {"median": statistics.median(f2) if f2 else None,
+                            "p90": percentile(f2, 90) if f2 else None, "tries": len(f2), "missed": missed},
+        "hotkey_to_own_program_ms": statistics.median(hotkey),
+        "copy_box_ms": statistics.median(box),
+        "copy_whole_window_ms": statistics.median(whole),
+        "f2_over_hotkey_plus_box": statistics.median(f2) / floor if f2 and floor > 0 else None,
+    })
+    (WORK / "latency.json").write_text(json.dumps(figures, indent=2))
+    f = figures
+    print(f"F2 to cursor            median {f['f2_to_cursor_ms']['median']:.2f} ms, p90 {f['f2_to_cursor_ms']['p90']:.2f} ms"
+          f" ({len(f2)} aims, {missed} missed)")
+    print(f"hot key to own program  median {f['hotkey_to_own_program_ms']:.2f} ms")
+    print(f"copy of the box {BOX[0]}x{BOX[1]}  median {f['copy_box_ms']:.2f} ms")
+    print(f"copy of the window      median {f['copy_whole_window_ms']:.2f} ms")
+    print(f"F2 / (hot key + box)    {f['f2_over_hotkey_plus_box']:.1f}")
+    print(f"CPU, hot-key mode idle  {f['cpu_hotkey_idle_percent']:.2f} % of a core")
+    print(f"CPU, automatic on cloth {f['cpu_auto_on_cloth_percent']:.2f} % of a core")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
