@@ -1,0 +1,86 @@
+"""A storm of input under Wine: thousands of hot keys and clicks at full speed must neither crash
+Vyr, nor grow it, nor hold the desktop's mouse, and Vyr aims exactly as before afterwards."""
+
+import json
+import subprocess
+import time
+from pathlib import Path
+
+import harness
+from vyr_session import SETTINGS_KEY, STATUS, VYR_CLI_EXE, VyrTestCase
+
+AT = (100, 50)
+BALL = (300, 250)
+
+
+def resident_kib(pid):
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1])
+    raise AssertionError(f"no VmRSS for {pid}")
+
+
+class Storm(VyrTestCase):
+    required = VyrTestCase.required + (VYR_CLI_EXE,)
+
+    def f2_aim(self):
+        """F2 with the cursor just off the ball's centre; the cursor's window point after it."""
+        s = self.session
+        s.mouse_move(AT[0] + 600, AT[1] + 400)  # empty cloth: the aim loop ends the last aim
+        time.sleep(1.2)
+        s.mouse_move(AT[0] + BALL[0] + 2, AT[1] + BALL[1] - 1)
+        time.sleep(0.3)
+        s.key("F2")
+        s.wait_until(lambda: s.cursor() != (AT[0] + BALL[0] + 2, AT[1] + BALL[1] - 1), 3, 0.05, "an aim")
+        x, y = s.cursor()
+        return [x - AT[0], y - AT[1]]
+
+    def test_keys_and_clicks_at_full_speed(self):
+        s = self.session
+        s.probe("reg-set", SETTINGS_KEY, "mzfs", "2")  # the hot-key mode
+        clicks = s.work / "clicks.txt"
+        s.mouse_move(5, 5)
+        table = self.start_table("--layout", "3", "--at", f"{AT[0]},{AT[1]}", "--balls", f"{BALL[0]},{BALL[1]}",
+                                 "--clicks", s.winpath(clicks))
+        vyr = self.start_vyr()
+        self.wait_status(STATUS[3])
+        shot = s.work / "window.bmp"
+        s.screenshot().crop(AT[0], AT[1], 800, 600).save(shot)
+        expected = json.loads(s.run(VYR_CLI_EXE, "aim", s.winpath(shot), BALL[0] + 2, BALL[1] - 1,
+                                    "--layout", "3").stdout)["cursor"]
+        self.assertEqual(self.f2_aim(), expected)
+        time.sleep(2)
+        before = resident_kib(vyr.pid)
+
+        # The storm: F2 and F9 from two xdotool processes at once, clicks over the table from a third.
+        s.mouse_move(AT[0] + BALL[0], AT[1] + BALL[1])
+        storm = [
+            subprocess.Popen(["xdotool", "key", "--delay", "0", "--repeat", "2000", "F2"], env=s.env),
+            subprocess.Popen(["xdotool", "key", "--delay", "0", "--repeat", "200", "F9"], env=s.env),
+            subprocess.Popen(["xdotool", "click", "--delay", "1", "--repeat", "500", "1"], env=s.env),
+        ]
+        for process in storm:
+            self.assertEqual(process.wait(300), 0)
+        self.assertTrue(vyr.alive, "Vyr ended in the storm")
+
+        # The desktop's mouse is free at once: a click reaches the table within a second.
+        s.mouse_move(AT[0] + 650, AT[1] + 420)
+        time.sleep(0.2)
+        seen = len(s.read_text(clicks))
+        start = time.monotonic()
+        s.click("left")
+        s.wait_until(lambda: len(s.read_text(clicks)) > seen, 1.0, 0.02, "the click to reach the table")
+        self.assertLess(time.monotonic() - start, 1.5)
+
+        # Vyr works on: its window is back (an even number of F9) and its memory did not grow.
+        s.wait_until(lambda: (s.probe("window", "Vyr") or {}).get("visible"), 20, 0.5, "Vyr's window shown")
+        time.sleep(2)
+        self.assertLess(resident_kib(vyr.pid) - before, 10 * 1024, "memory after the storm")
+        # The storm's presses may have dragged the ball (the table moves a ball pressed and moved):
+        # a fresh table with the ball in its place, and F2 aims exactly as before.
+        table.stop()
+        s.mouse_move(5, 5)
+        self.start_table("--layout", "3", "--at", f"{AT[0]},{AT[1]}", "--balls", f"{BALL[0]},{BALL[1]}")
+        time.sleep(2.5)  # a tracker tick sees the new table
+        self.assertEqual(self.f2_aim(), expected)
+        self.assertTrue(vyr.alive)
