@@ -607,6 +607,13 @@ class PracticeTableTest(harness.SessionTestCase):
 
     # --- arguments --------------------------------------------------------------------------------
 
+    def test_help_lists_the_options(self):
+        result = self.session.run(harness.PRACTICE_TABLE_EXE, "--help", timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for option in ("--picture", "--ball-count", "--shuffle", "--seed", "--cue", "--rack", "--balls", "--tint"):
+            self.assertIn(option, result.stdout)
+        self.assertIsNone(self.session.probe("window", GAME_TITLE))
+
     def test_bad_arguments_exit_2_with_a_message(self):
         s = self.session
         seventeen = ";".join(f"{20 * i + 20},100" for i in range(17))

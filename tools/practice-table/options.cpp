@@ -10,7 +10,8 @@ namespace vyr::practice {
 namespace {
 
 // Far beyond any screen, well inside what Windows accepts for a window's position; a side of
-// 4096 keeps the window's pictures (background, table, canvas, back buffer) within 300 MB.
+// 4096 keeps the window's pictures (background, table, frame with the cue, back buffer) within
+// 300 MB.
 constexpr int kMaxPosition = 30000;
 constexpr int kMaxSide = 4096;
 // A ball may lie partly or wholly off the window, but not absurdly far.

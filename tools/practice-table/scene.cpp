@@ -246,11 +246,10 @@ const Image& Scene::Frame() {
     tableStale_ = false;
     frameStale_ = true;
   }
+  if (!setup_.cue) return table_;  // no cue: the table is the frame, and no copy of it is kept
   if (frameStale_) {
     frame_ = table_;
-    if (setup_.cue && cursor_ && VisibleCount() > 0) {
-      scene::DrawCue(frame_, scene::CueFor(balls_[0], table.radius, *cursor_));
-    }
+    if (cursor_ && VisibleCount() > 0) scene::DrawCue(frame_, scene::CueFor(balls_[0], table.radius, *cursor_));
     frameStale_ = false;
   }
   return frame_;
