@@ -5,7 +5,6 @@ import contextlib
 import math
 import struct
 import sys
-import time
 import unittest
 from pathlib import Path
 
@@ -215,8 +214,11 @@ class PracticeTableTest(harness.SessionTestCase):
         """The next screenshot of the window that differs from `before`."""
         s = self.session
         left, top, right, bottom = rect
-        return s.wait_until(lambda: (lambda shot: shot if shot != before else None)(
-            s.screenshot().crop(left, top, right - left, bottom - top)), timeout, 0.2, "the table to change")
+
+        def changed():
+            shot = s.screenshot().crop(left, top, right - left, bottom - top)
+            return shot if shot != before else None
+        return s.wait_until(changed, timeout, 0.2, "the table to change")
 
     def assert_balls_apart(self, balls, count, radius):
         self.assertEqual(len(balls), count, [tuple(round(v) for v in b) for b in balls])
