@@ -1,8 +1,9 @@
 #pragma once
 
-// The colours in which the practice table draws its balls, ball i in colour i (0x00BBGGRR). The ball
-// finder compares pixels exactly, so none of them may appear anywhere in a reference picture: a
-// table pixel of a ball colour would read as empty table under a ball.
+// Flat ball colours (0x00BBGGRR) that no reference picture contains, so that a test which draws a
+// hard-edged ball in one of them (the tests' pictures use white) always tells it from the table:
+// the ball finder compares pixels exactly, and a table pixel of a ball colour would read as empty
+// table under a ball. (The practice table draws shaded balls, tools/scene/ball_art.h.)
 
 #include "image/image.h"
 

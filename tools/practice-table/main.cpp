@@ -1,12 +1,15 @@
 // practice-table.exe: a stand-in for the game's table window, for practice and for the end-to-end
-// tests. It shows one of the four reference tables (or a plain or an unknown one) under the game's
-// exact window title, draws balls where the command line puts them, lets the player drag them, and
-// can record every mouse button release it receives.
+// tests. It shows one of the four reference tables (or a plain or an unknown one, or a picture
+// given on the command line) under the game's exact window title, draws shaded balls where the
+// command line puts them (or at random places, or racked), lets the player drag them, can shuffle
+// them as if shots were played, can draw the cue following the mouse, and can record every mouse
+// button release it receives. What it draws is decided in scene.cpp; this file is the window.
 
 #include <windows.h>
 #include <shellapi.h>
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,17 +26,18 @@ namespace {
 using vyr::Image;
 using vyr::practice::BallCentre;
 using vyr::practice::Options;
+using vyr::practice::Scene;
 using vyr::practice::Size;
 
 constexpr wchar_t kWindowClass[] = L"VyrPracticeTable";
 constexpr int kExitBadArguments = 2;
 constexpr int kExitCannotRun = 1;
+constexpr UINT_PTR kShuffleTimer = 1;
 
-// Error messages go to the standard error the program was started with; a program started from a
-// console without redirection borrows the parent's console.
-void WriteError(const std::string& text) {
-  const std::string line = "practice-table: " + text + "\n";
-  HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+// Writes text to the standard output or error the program was started with; a program started
+// from a console without redirection borrows the parent's console.
+void WriteTo(DWORD which, const std::string& text) {
+  HANDLE out = GetStdHandle(which);
   vyr::win32::KernelHandle console;
   if (out == nullptr || out == INVALID_HANDLE_VALUE) {
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
@@ -43,8 +47,11 @@ void WriteError(const std::string& text) {
     if (out == INVALID_HANDLE_VALUE) return;
   }
   DWORD written = 0;
-  WriteFile(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
+
+// One line on the standard error.
+void WriteError(const std::string& text) { WriteTo(STD_ERROR_HANDLE, "practice-table: " + text + "\n"); }
 
 // Appends "left X Y" or "right X Y" lines to a file, each written through at once so that a test
 // reading the file sees every release as soon as the window has handled it.
@@ -68,51 +75,60 @@ class ClickLog {
   vyr::win32::KernelHandle file_;
 };
 
-// The reference picture of a layout, decoded from the program's resources.
-std::optional<Image> LoadPicture(int layout, std::string* error) {
-  const std::wstring name = L"TABLE" + std::to_wstring(layout);
-  const auto bytes = vyr::win32::RcData(name.c_str());
-  if (bytes.empty()) {
-    *error = "the picture of layout " + std::to_string(layout) + " is not built into this program";
-    return std::nullopt;
+// The reference pictures built into the program, decoded once each when first asked for.
+class BuiltInPictures {
+ public:
+  const Image* Get(int layout, std::string* error = nullptr) {
+    if (layout < 1 || layout > 4) return nullptr;
+    auto& slot = pictures_[static_cast<std::size_t>(layout)];
+    if (slot) return &*slot;
+    const std::wstring name = L"TABLE" + std::to_wstring(layout);
+    const auto bytes = vyr::win32::RcData(name.c_str());
+    std::string why;
+    if (bytes.empty()) {
+      why = "the picture of layout " + std::to_string(layout) + " is not built into this program";
+    } else if (auto decoded = vyr::DecodeBmp(bytes)) {
+      slot = std::move(*decoded.image);
+      return &*slot;
+    } else {
+      why = "the picture of layout " + std::to_string(layout) + " is unreadable: " + decoded.error;
+    }
+    if (error != nullptr) *error = why;
+    return nullptr;
   }
-  auto decoded = vyr::DecodeBmp(bytes);
-  if (!decoded) {
-    *error = "the picture of layout " + std::to_string(layout) + " is unreadable: " + decoded.error;
-    return std::nullopt;
-  }
-  return std::move(*decoded.image);
-}
+
+ private:
+  std::array<std::optional<Image>, 5> pictures_;
+};
 
 int XOf(LPARAM lParam) { return static_cast<short>(static_cast<unsigned>(lParam) & 0xFFFFu); }
 int YOf(LPARAM lParam) { return static_cast<short>((static_cast<unsigned>(lParam) >> 16) & 0xFFFFu); }
 
 class TableWindow {
  public:
-  TableWindow(std::optional<int> layout, std::vector<BallCentre> balls, int tint)
-      : layout_(layout), balls_(std::move(balls)), tint_(tint) {}
+  TableWindow(Scene& scene, std::optional<double> shuffleSeconds, bool followsMouse)
+      : scene_(scene), shuffleSeconds_(shuffleSeconds), followsMouse_(followsMouse) {}
 
   ClickLog& Clicks() { return clicks_; }
 
-  // Keeps a decoded picture for each layout that has been shown.
-  const Image* Picture(int layout, std::string* error) {
-    if (layout < 1 || layout > 4) return nullptr;
-    auto& slot = pictures_[static_cast<std::size_t>(layout)];
-    if (!slot) slot = LoadPicture(layout, error);
-    return slot ? &*slot : nullptr;
-  }
-  const Image* CurrentPicture() {
-    std::string ignored;
-    return layout_ ? Picture(*layout_, &ignored) : nullptr;
-  }
-
-  bool Create(HINSTANCE instance, int left, int top, Size size) {
+  bool Create(HINSTANCE instance, int left, int top) {
     const std::wstring title = vyr::win32::Wide(vyr::practice::WindowTitle());
-    size_ = size;
-    Rebuild();
+    const Size size = scene_.WindowSize();
+    Present();
     window_ = CreateWindowExW(0, kWindowClass, title.c_str(), WS_POPUP, left, top, size.width, size.height, nullptr,
                               nullptr, instance, this);
-    return window_ != nullptr;
+    if (window_ == nullptr) return false;
+    if (shuffleSeconds_) {
+      const double ms = std::max(double{USER_TIMER_MINIMUM}, std::round(*shuffleSeconds_ * 1000.0));
+      SetTimer(window_, kShuffleTimer, static_cast<UINT>(ms), nullptr);
+    }
+    // The cue points at the cursor from the start, wherever the cursor is.
+    POINT cursor;
+    if (followsMouse_ && GetCursorPos(&cursor) && ScreenToClient(window_, &cursor)) {
+      scene_.SetCursor({static_cast<double>(cursor.x), static_cast<double>(cursor.y)});
+      Present();
+    }
+    return true;
   }
   HWND Handle() const { return window_; }
 
@@ -150,7 +166,11 @@ class TableWindow {
       case WM_KEYDOWN:
         self->OnKey(window, wParam);
         return 0;
+      case WM_TIMER:
+        if (wParam == kShuffleTimer) self->OnShuffle(window);
+        return 0;
       case WM_DESTROY:
+        KillTimer(window, kShuffleTimer);
         PostQuitMessage(0);
         return 0;
       default:
@@ -159,25 +179,25 @@ class TableWindow {
   }
 
  private:
-  // The background for the current layout and size, then the balls over it.
-  void Rebuild() {
-    background_ = vyr::practice::MakeBackground(layout_, CurrentPicture(), size_, tint_);
-    if (!back_.Create(size_.width, size_.height)) return;
-    Render();
-  }
-
-  void Render() {
-    if (back_.Bits() == nullptr) return;
-    Image canvas = background_;
-    vyr::practice::PaintBalls(canvas, balls_, vyr::practice::BallRadiusFor(layout_));
+  // Copies the scene's frame into the back buffer, made anew when the size has changed.
+  void Present() {
+    const Image& frame = scene_.Frame();
+    if (back_.get() == nullptr || back_.Width() != frame.Width() || back_.Height() != frame.Height()) {
+      if (!back_.Create(frame.Width(), frame.Height())) return;
+    }
     // The DIB holds 0x00RRGGBB; the picture 0x00BBGGRR.
     DWORD* bits = back_.Bits();
-    const std::vector<vyr::Colour>& pixels = canvas.Pixels();
+    const std::vector<vyr::Colour>& pixels = frame.Pixels();
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       const vyr::Colour c = pixels[i];
       bits[i] = (vyr::RedOf(c) << 16) | (vyr::GreenOf(c) << 8) | vyr::BlueOf(c);
     }
     GdiFlush();
+  }
+
+  void Redraw(HWND window) {
+    Present();
+    InvalidateRect(window, nullptr, FALSE);
   }
 
   void OnPaint(HWND window) {
@@ -192,34 +212,39 @@ class TableWindow {
   }
 
   void OnSize(int width, int height, HWND window) {
-    if (width <= 0 || height <= 0 || (width == size_.width && height == size_.height)) return;
-    size_ = {width, height};
-    Rebuild();
-    InvalidateRect(window, nullptr, FALSE);
+    if (width <= 0 || height <= 0 || Size{width, height} == scene_.WindowSize()) return;
+    scene_.Resize({width, height});
+    Redraw(window);
   }
 
   void OnLeftDown(HWND window, int x, int y) {
-    dragging_ = vyr::practice::BallAt(balls_, vyr::practice::BallRadiusFor(layout_), x, y);
+    dragging_ = scene_.BallAt(x, y);
     if (dragging_ < 0) return;
-    const BallCentre& ball = balls_[static_cast<std::size_t>(dragging_)];
+    const BallCentre& ball = scene_.Balls()[static_cast<std::size_t>(dragging_)];
     grabX_ = ball.x - x;
     grabY_ = ball.y - y;
     SetCapture(window);
   }
 
   void OnMouseMove(HWND window, int x, int y) {
-    if (dragging_ < 0) return;
-    BallCentre& ball = balls_[static_cast<std::size_t>(dragging_)];
-    ball.x = x + grabX_;
-    ball.y = y + grabY_;
-    Render();
-    InvalidateRect(window, nullptr, FALSE);
+    if (!followsMouse_ && dragging_ < 0) return;
+    scene_.SetCursor({static_cast<double>(x), static_cast<double>(y)});
+    if (dragging_ >= 0) scene_.MoveBall(dragging_, {x + grabX_, y + grabY_});
+    Redraw(window);
   }
 
   void OnLeftUp(int x, int y) {
     if (dragging_ >= 0) ReleaseCapture();  // ends the drag through WM_CAPTURECHANGED
     dragging_ = -1;
     clicks_.Append("left", x, y);
+  }
+
+  // Every ball jumps to a new place, like a shot played; a ball being dragged is let go.
+  void OnShuffle(HWND window) {
+    if (dragging_ >= 0) ReleaseCapture();
+    dragging_ = -1;
+    scene_.Shuffle();
+    Redraw(window);
   }
 
   // Keys 1 to 4 show that layout at its own window size; a layout whose picture is missing is
@@ -229,26 +254,22 @@ class TableWindow {
     if (key >= '1' && key <= '4') layout = static_cast<int>(key - '0');
     if (key >= VK_NUMPAD1 && key <= VK_NUMPAD4) layout = static_cast<int>(key - VK_NUMPAD1) + 1;
     if (layout == 0) return;
-    std::string ignored;
-    const Image* picture = Picture(layout, &ignored);
-    if (picture == nullptr) {
+    if (dragging_ >= 0) ReleaseCapture();
+    dragging_ = -1;
+    if (!scene_.ShowLayout(layout)) {
       MessageBeep(MB_ICONWARNING);
       return;
     }
-    layout_ = layout;
-    size_ = vyr::practice::DefaultWindowSize(picture);
-    Rebuild();  // before the resize, so that WM_SIZE finds the buffer already at the new size
-    SetWindowPos(window, nullptr, 0, 0, size_.width, size_.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Present();  // before the resize, so that WM_SIZE finds the buffer already at the new size
+    const Size size = scene_.WindowSize();
+    SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(window, nullptr, FALSE);
   }
 
+  Scene& scene_;
+  std::optional<double> shuffleSeconds_;
+  bool followsMouse_ = false;
   HWND window_ = nullptr;
-  std::optional<int> layout_;
-  std::vector<BallCentre> balls_;
-  int tint_ = 0;
-  std::array<std::optional<Image>, 5> pictures_;
-  Size size_;
-  Image background_;
   vyr::win32::DibSection back_;
   ClickLog clicks_;
   int dragging_ = -1;
@@ -274,24 +295,64 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const vyr::practice::ParseResult parsed = vyr::practice::ParseOptions(Utf8Arguments());
   if (!parsed.options) {
     WriteError(parsed.error);
-    WriteError(vyr::practice::UsageLine());
     return kExitBadArguments;
   }
   const Options& options = *parsed.options;
+  if (options.help) {
+    WriteTo(STD_OUTPUT_HANDLE, std::string(vyr::practice::HelpText()) + vyr::practice::UsageLine() + "\n");
+    return 0;
+  }
 
-  TableWindow table(options.layout, options.balls, options.tint);
-  Size size = vyr::practice::DefaultWindowSize(nullptr);
-  if (options.layout && *options.layout >= 1) {
+  // The picture of the empty table to show in place of a built-in one.
+  std::optional<Image> own;
+  if (!options.picturePath.empty()) {
+    vyr::BmpReadResult read = vyr::ReadBmpFile(vyr::PathFromUtf8(options.picturePath));
+    if (!read) {
+      WriteError("cannot use the picture '" + options.picturePath + "': " + read.error);
+      return kExitBadArguments;
+    }
+    own = std::move(*read.image);
+    if (!options.layout) {
+      // The ball set follows the table recognised in the picture.
+      const auto set = vyr::scene::BallSetFor(vyr::practice::RecognisedLayout(*own));
+      if (std::string error = vyr::practice::CheckBallCount(options, set); !error.empty()) {
+        WriteError(error);
+        return kExitBadArguments;
+      }
+    }
+  }
+
+  BuiltInPictures builtIn;
+  if (options.layout && *options.layout >= 1 && !own) {
     std::string error;
-    const Image* picture = table.Picture(*options.layout, &error);
-    if (picture == nullptr) {
+    if (builtIn.Get(*options.layout, &error) == nullptr) {
       WriteError(error);
       return kExitCannotRun;
     }
-    size = vyr::practice::DefaultWindowSize(picture);
   }
-  if (options.width) size = {*options.width, *options.height};
 
+  vyr::practice::SceneSetup setup;
+  setup.layout = options.layout;
+  setup.ownPicture = own ? &*own : nullptr;
+  setup.tint = options.tint;
+  setup.balls = options.balls;
+  if (options.ballCount) {
+    setup.placement = vyr::practice::Placement::Random;
+    setup.ballCount = *options.ballCount;
+  } else if (options.rack) {
+    setup.placement = vyr::practice::Placement::Rack;
+  }
+  setup.seed = options.seed.value_or(static_cast<std::uint32_t>(GetTickCount64() ^ GetCurrentProcessId()));
+  setup.cue = options.cue;
+  Scene scene(std::move(setup), [&builtIn](int layout) { return builtIn.Get(layout); });
+
+  const Size size = options.width ? Size{*options.width, *options.height} : scene.DefaultSize();
+  if (std::string error = scene.Start(size); !error.empty()) {
+    WriteError(error);
+    return kExitBadArguments;
+  }
+
+  TableWindow table(scene, options.shuffleSeconds, options.cue);
   if (!options.clicksPath.empty() && !table.Clicks().Open(vyr::PathFromUtf8(options.clicksPath).wstring())) {
     WriteError("cannot open the clicks file '" + options.clicksPath + "'");
     return kExitCannotRun;
@@ -303,7 +364,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
   windowClass.lpszClassName = kWindowClass;
-  if (RegisterClassExW(&windowClass) == 0 || !table.Create(instance, options.left, options.top, size)) {
+  if (RegisterClassExW(&windowClass) == 0 || !table.Create(instance, options.left, options.top)) {
     WriteError("cannot create the window");
     return kExitCannotRun;
   }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
-#include "ball_colours.h"
+#include "ball_art.h"
+#include "cue.h"
+#include "detection/table_files.h"
 #include "tracking/tracking.h"
 
 namespace vyr::practice {
@@ -12,6 +15,7 @@ namespace {
 constexpr Size kPlainSize{800, 600};
 constexpr float kDefaultBallRadius = kBallRadiusTable[3];  // the standard 8-ball table's
 constexpr int kLogoRadius = 6;
+constexpr int kMaxSide = 4096;
 
 void PaintUnknownTable(Image& image) {
   image.Fill(kUnknownFrame);
@@ -29,12 +33,10 @@ void PaintUnknownTable(Image& image) {
                  image.Height() - clothTop - kUnknownFrameWidth, kPlainCloth);
 }
 
-// The cloth between the pocket points, `tint` shades greener (or less green where it would not fit).
-void TintCloth(Image& image, int layout, int tint) {
-  const int x0 = kPocketBaseX[layout][1], x1 = kPocketBaseX[layout][3];
-  const int y0 = kPocketBaseY[layout][2], y1 = kPocketBaseY[layout][5];
-  for (int y = std::max(y0, 0); y <= std::min(y1, image.Height() - 1); ++y) {
-    for (int x = std::max(x0, 0); x <= std::min(x1, image.Width() - 1); ++x) {
+// The pixels of `box`, `tint` shades greener (or less green where they would not fit).
+void TintBox(Image& image, PixelRect box, int tint) {
+  for (int y = std::max(box.top, 0); y <= std::min(box.bottom, image.Height() - 1); ++y) {
+    for (int x = std::max(box.left, 0); x <= std::min(box.right, image.Width() - 1); ++x) {
       const Colour c = image.At(x, y);
       const int green = static_cast<int>(GreenOf(c));
       const int shaded = green + tint <= 255 ? green + tint : green - tint;
@@ -47,9 +49,17 @@ void TintCloth(Image& image, int layout, int tint) {
 
 std::string_view WindowTitle() { return kGameWindowTitle; }
 
-Size DefaultWindowSize(const Image* picture) {
-  if (picture == nullptr || picture->Empty()) return kPlainSize;
-  return {picture->Width(), picture->Width() >= 1024 ? 768 : 600};
+Size LayoutWindowSize(std::optional<int> layout) {
+  if (!layout || *layout < 1 || *layout > 4) return kPlainSize;
+  const int width = kPictureWidth[*layout];
+  return {width, width >= 1024 ? 768 : 600};
+}
+
+Size PictureWindowSize(const Image& picture) {
+  if (picture.Empty()) return kPlainSize;
+  const int width = std::min(picture.Width(), kMaxSide);
+  const int usual = width >= 1024 ? 768 : 600;
+  return {width, std::min(std::max(usual, picture.Height()), kMaxSide)};
 }
 
 float BallRadiusFor(std::optional<int> layout) {
@@ -57,51 +67,192 @@ float BallRadiusFor(std::optional<int> layout) {
   return kBallRadiusTable[*layout];
 }
 
-Image MakeBackground(std::optional<int> layout, const Image* picture, Size size, int tint) {
-  if (!layout) return Image(size.width, size.height, kPlainCloth);
-  Image image(size.width, size.height, kPanel);
-  if (*layout == 0) {
-    PaintUnknownTable(image);
-  } else if (picture != nullptr) {
+std::optional<int> RecognisedLayout(const Image& picture) {
+  const ProbeVerdict verdict = JudgeProbes([&](int x, int y) {
+    const std::int32_t c = picture.Read(x, y);
+    return c < 0 ? kInvalidColour : static_cast<Colour>(c);
+  });
+  if (verdict.kind != ProbeVerdict::Kind::Layout) return std::nullopt;
+  return verdict.layout;
+}
+
+Image MakeBackground(std::optional<int> layout, const Image* picture, Size size, int tint, PixelRect tintBox) {
+  if (picture != nullptr) {
+    Image image(size.width, size.height, kPanel);
     const int w = std::min(size.width, picture->Width());
     const int h = std::min(size.height, picture->Height());
     for (int y = 0; y < h; ++y) std::copy_n(picture->Row(y), w, image.Row(y));
-    if (tint > 0) TintCloth(image, *layout, tint);
-  }
-  return image;
-}
-
-bool BallCovers(const BallCentre& ball, float radius, int px, int py) {
-  const double dx = px - ball.x;
-  const double dy = py - ball.y;
-  const double r = radius;
-  return dx * dx + dy * dy <= r * r;
-}
-
-void PaintBalls(Image& canvas, const std::vector<BallCentre>& balls, float radius) {
-  const std::size_t colours = std::size(kBallColours);
-  for (std::size_t i = 0; i < balls.size() && i < colours; ++i) {
-    const BallCentre& ball = balls[i];
-    // Only the pixels of the ball's bounding square that lie on the canvas are visited.
-    const double left = std::max(0.0, std::floor(ball.x - radius));
-    const double top = std::max(0.0, std::floor(ball.y - radius));
-    const double right = std::min(canvas.Width() - 1.0, std::ceil(ball.x + radius));
-    const double bottom = std::min(canvas.Height() - 1.0, std::ceil(ball.y + radius));
-    for (double y = top; y <= bottom; ++y) {
-      for (double x = left; x <= right; ++x) {
-        const int px = static_cast<int>(x);
-        const int py = static_cast<int>(y);
-        if (BallCovers(ball, radius, px, py)) canvas.Set(px, py, kBallColours[i]);
-      }
+    if (tint > 0) {
+      // Only the picture's own pixels take the tint, never the panel.
+      tintBox = {tintBox.left, tintBox.top, std::min(tintBox.right, w - 1), std::min(tintBox.bottom, h - 1)};
+      TintBox(image, tintBox, tint);
     }
+    return image;
+  }
+  if (layout && *layout == 0) {
+    Image image(size.width, size.height, kPanel);
+    PaintUnknownTable(image);
+    return image;
+  }
+  return Image(size.width, size.height, layout ? kPanel : kPlainCloth);
+}
+
+void PaintBalls(Image& canvas, const std::vector<BallCentre>& balls, std::size_t count, const TableGeometry& table) {
+  for (std::size_t i = 0; i < balls.size() && i < count; ++i) {
+    scene::DrawShadedBall(canvas, balls[i].x, balls[i].y, table.radius,
+                          scene::LookOf(table.set, static_cast<int>(i)));
   }
 }
 
-int BallAt(const std::vector<BallCentre>& balls, float radius, int px, int py) {
-  for (std::size_t i = balls.size(); i-- > 0;) {
-    if (BallCovers(balls[i], radius, px, py)) return static_cast<int>(i);
+int BallAt(const std::vector<BallCentre>& balls, std::size_t count, double radius, int px, int py) {
+  for (std::size_t i = std::min(count, balls.size()); i-- > 0;) {
+    const double dx = px - balls[i].x, dy = py - balls[i].y;
+    if (dx * dx + dy * dy <= radius * radius) return static_cast<int>(i);
   }
   return -1;
+}
+
+// --- Scene ----------------------------------------------------------------------------------------
+
+Scene::Scene(SceneSetup setup, PictureSource builtIn)
+    : setup_(std::move(setup)), builtIn_(std::move(builtIn)), random_(setup_.seed) {
+  layout_ = setup_.layout;
+  showingOwn_ = setup_.ownPicture != nullptr && !setup_.layout;
+  if (showingOwn_) ownLayout_ = RecognisedLayout(*setup_.ownPicture);
+  placement_ = setup_.placement;
+  if (placement_ == Placement::Random) randomCount_ = setup_.ballCount;
+  if (placement_ == Placement::Given) balls_ = setup_.balls;
+}
+
+const Image* Scene::PictureOf(int layout) const {
+  if (layout < 1 || layout > 4) return nullptr;
+  if (setup_.ownPicture != nullptr && setup_.layout == layout) return setup_.ownPicture;
+  return builtIn_ ? builtIn_(layout) : nullptr;
+}
+
+const Image* Scene::ShownPicture() const {
+  if (showingOwn_) return setup_.ownPicture;
+  return layout_ ? PictureOf(*layout_) : nullptr;
+}
+
+Size Scene::DefaultSize() const {
+  return showingOwn_ ? PictureWindowSize(*setup_.ownPicture) : LayoutWindowSize(layout_);
+}
+
+TableGeometry Scene::Geometry() const {
+  if (showingOwn_) {
+    if (ownLayout_) return scene::LayoutGeometry(*ownLayout_);
+    const Image& own = *setup_.ownPicture;
+    return scene::BoxGeometry({0, 0, own.Width() - 1, own.Height() - 1}, scene::BallSet::EightBall,
+                              kDefaultBallRadius);
+  }
+  if (layout_ && *layout_ >= 1) return scene::LayoutGeometry(*layout_);
+  if (layout_) {
+    const int top = kUnknownStripHeight + kUnknownFrameWidth;
+    return scene::BoxGeometry({kUnknownFrameWidth, top, size_.width - 1 - kUnknownFrameWidth,
+                               size_.height - 1 - kUnknownFrameWidth},
+                              scene::BallSet::EightBall, kDefaultBallRadius);
+  }
+  return scene::BoxGeometry(WindowRect(), scene::BallSet::EightBall, kDefaultBallRadius);
+}
+
+std::size_t Scene::VisibleCount() const {
+  return std::min(balls_.size(), static_cast<std::size_t>(scene::BallSetSize(Geometry().set)));
+}
+
+bool Scene::PlaceRandomly(int count) {
+  const TableGeometry table = Geometry();
+  count = std::min(count, scene::BallSetSize(table.set));
+  auto placed = scene::PlaceAtRandom(scene::CentreBox(table, WindowRect()), table.radius, count, random_);
+  if (!placed) return false;
+  balls_ = std::move(*placed);
+  tableStale_ = true;
+  return true;
+}
+
+bool Scene::LayOut() {
+  switch (placement_) {
+    case Placement::Given:
+      return true;
+    case Placement::Rack:
+      balls_ = scene::Rack(Geometry());
+      tableStale_ = true;
+      return true;
+    case Placement::Random:
+      return PlaceRandomly(randomCount_.value_or(scene::BallSetSize(Geometry().set)));
+  }
+  return true;
+}
+
+std::string Scene::Start(Size size) {
+  size_ = size;
+  backgroundStale_ = true;
+  if (LayOut()) return {};
+  const TableGeometry table = Geometry();
+  const int count = std::min(randomCount_.value_or(scene::BallSetSize(table.set)), scene::BallSetSize(table.set));
+  return std::to_string(count) + " balls do not fit on the cloth of a " + std::to_string(size.width) + " x " +
+         std::to_string(size.height) + " window";
+}
+
+bool Scene::ShowLayout(int layout) {
+  const Image* picture = PictureOf(layout);
+  if (picture == nullptr) return false;
+  layout_ = layout;
+  showingOwn_ = false;
+  size_ = LayoutWindowSize(layout);
+  backgroundStale_ = true;
+  tableStale_ = true;
+  LayOut();  // every built-in cloth holds a whole set; should one not, the balls stay where they are
+  return true;
+}
+
+void Scene::Resize(Size size) {
+  if (size == size_) return;
+  size_ = size;
+  backgroundStale_ = true;
+}
+
+bool Scene::Shuffle() {
+  if (placement_ == Placement::Given) randomCount_ = static_cast<int>(balls_.size());
+  if (placement_ == Placement::Rack) randomCount_.reset();
+  placement_ = Placement::Random;
+  return LayOut();
+}
+
+int Scene::BallAt(int px, int py) const { return practice::BallAt(balls_, VisibleCount(), Geometry().radius, px, py); }
+
+void Scene::MoveBall(int index, BallCentre centre) {
+  if (index < 0 || static_cast<std::size_t>(index) >= balls_.size()) return;
+  balls_[static_cast<std::size_t>(index)] = centre;
+  tableStale_ = true;
+}
+
+void Scene::SetCursor(BallCentre cursor) {
+  if (cursor_ && *cursor_ == cursor) return;
+  cursor_ = cursor;
+  if (setup_.cue) frameStale_ = true;
+}
+
+const Image& Scene::Frame() {
+  const TableGeometry table = Geometry();
+  if (backgroundStale_) {
+    background_ = MakeBackground(layout_, ShownPicture(), size_, setup_.tint, table.field);
+    backgroundStale_ = false;
+    tableStale_ = true;
+  }
+  if (tableStale_) {
+    table_ = background_;
+    PaintBalls(table_, balls_, VisibleCount(), table);
+    tableStale_ = false;
+    frameStale_ = true;
+  }
+  if (!setup_.cue) return table_;  // no cue: the table is the frame, and no copy of it is kept
+  if (frameStale_) {
+    frame_ = table_;
+    if (cursor_ && VisibleCount() > 0) scene::DrawCue(frame_, scene::CueFor(balls_[0], table.radius, *cursor_));
+    frameStale_ = false;
+  }
+  return frame_;
 }
 
 }  // namespace vyr::practice

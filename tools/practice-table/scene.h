@@ -1,23 +1,33 @@
 #pragma once
 
-// What the practice table shows: a background for the chosen layout, the size of the window, and
-// the balls on top of it. Plain C++ on vyr::Image; the window only copies the result to the screen.
+// What the practice table shows and how it changes: a background for the chosen table, the balls
+// on it (where the command line put them, at random places, or racked), a shuffle that moves them
+// all, and the cue following the mouse. Plain C++ on vyr::Image; the window only forwards its
+// messages and copies the frame to the screen.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "image/image.h"
 #include "options.h"
+#include "placement.h"
+#include "table_geometry.h"
 
 namespace vyr::practice {
+
+using scene::PixelRect;
+using scene::TableGeometry;
 
 // The window's title: the game's own, so that Vyr takes the practice table for the game.
 std::string_view WindowTitle();
 
 // The plain table shown without --layout: one green over the whole window.
 inline constexpr Colour kPlainCloth = Rgb(40, 130, 60);
-// The panel below a reference picture, where the window is taller than the picture.
+// The panel below a picture, where the window is taller than the picture.
 inline constexpr Colour kPanel = Rgb(38, 42, 50);
 // The unknown table (--layout 0): a title strip with the game's logo, a frame whose colour is no
 // probe colour of any layout, and cloth.
@@ -26,30 +36,119 @@ inline constexpr Colour kUnknownFrame = Rgb(120, 70, 40);
 inline constexpr int kUnknownStripHeight = 25;
 inline constexpr int kUnknownFrameWidth = 40;
 
-// The window size of a layout when --size does not say: the picture's width and 600 (for an
-// 800-wide picture) or 768 (for a 1024-wide one); 800 x 600 for the plain and the unknown table.
 struct Size {
   int width = 0;
   int height = 0;
+  bool operator==(const Size&) const = default;
 };
-Size DefaultWindowSize(const Image* picture);
+
+// The window size of layout 1 to 4 when --size does not say: the game's window, 800 x 600 or
+// 1024 x 768; 800 x 600 for the plain and the unknown table.
+Size LayoutWindowSize(std::optional<int> layout);
+// The window size for a picture shown as a table of its own: the picture's width, and 600 (768
+// from 1024 wide up) or the picture's height when that is more; at most 4096 either way.
+Size PictureWindowSize(const Image& picture);
 
 // The ball radius of a layout; the plain and the unknown table use the standard 8-ball radius.
 float BallRadiusFor(std::optional<int> layout);
 
-// The background of a window of the given size: `picture` at the top-left corner over the panel
-// colour for layouts 1 to 4, the unknown table for layout 0, the plain cloth without a layout.
-// With a tint, the cloth of layouts 1 to 4 (between the pocket points) is that many shades
-// greener than the picture: a game that draws its cloth a little differently.
-Image MakeBackground(std::optional<int> layout, const Image* picture, Size size, int tint = 0);
+// The layout (1 to 4) that Vyr's table classification sees in a picture of the window, if any.
+std::optional<int> RecognisedLayout(const Image& picture);
 
-// Whether the pixel (px, py) belongs to a ball of this centre and radius: hard edges, no blending.
-bool BallCovers(const BallCentre& ball, float radius, int px, int py);
+// The background of a window of the given size: `picture` (when there is one) at the top-left
+// corner over the panel colour, its pixels inside `tintBox` `tint` shades greener (or less green
+// where that would not fit); without a picture, the unknown table for layout 0 and the plain
+// cloth otherwise.
+Image MakeBackground(std::optional<int> layout, const Image* picture, Size size, int tint = 0,
+                     PixelRect tintBox = {});
 
-// Paints the balls over `canvas` in order, ball i in the i-th ball colour, later balls on top.
-void PaintBalls(Image& canvas, const std::vector<BallCentre>& balls, float radius);
+// Draws the first `count` balls over `canvas` in order, later balls on top, each shaded as ball i
+// of the table's set.
+void PaintBalls(Image& canvas, const std::vector<BallCentre>& balls, std::size_t count, const TableGeometry& table);
 
-// The index of the topmost ball under the pixel (px, py), or -1.
-int BallAt(const std::vector<BallCentre>& balls, float radius, int px, int py);
+// The index of the topmost of the first `count` balls whose disc holds the pixel (px, py), or -1.
+int BallAt(const std::vector<BallCentre>& balls, std::size_t count, double radius, int px, int py);
+
+// How the balls are placed at the start.
+enum class Placement {
+  Given,   // where --balls says
+  Random,  // --ball-count N at random places
+  Rack,    // the opening rack of the table's set
+};
+
+struct SceneSetup {
+  std::optional<int> layout;       // --layout: 0 to 4; absent: the plain table or the own picture
+  const Image* ownPicture = nullptr;  // --picture: with a layout it stands for that layout's picture
+  int tint = 0;
+  Placement placement = Placement::Given;
+  std::vector<BallCentre> balls;   // for Placement::Given
+  int ballCount = 0;               // for Placement::Random
+  std::uint32_t seed = 0;
+  bool cue = false;
+};
+
+// The whole table: the table shown, its balls and the cursor, and the frame they make.
+class Scene {
+ public:
+  // The built-in picture of layout 1 to 4, or nullptr when it cannot be had.
+  using PictureSource = std::function<const Image*(int layout)>;
+
+  Scene(SceneSetup setup, PictureSource builtIn);
+
+  // The size the window takes when --size does not say.
+  Size DefaultSize() const;
+  // Lays the table out at this size; why not, when the random balls do not fit on its cloth.
+  std::string Start(Size size);
+
+  // Keys 1 to 4: the built-in table of that layout (or the picture given for it), at its own
+  // window size; random balls are laid out again for the new cloth, a rack is racked again.
+  // False, and nothing changes, when the layout's picture cannot be had.
+  bool ShowLayout(int layout);
+  // The window's size changed.
+  void Resize(Size size);
+  // New random places for every ball, as if a shot had been played: after the first shuffle a
+  // rack or the given balls are balls at random places too. False when they do not fit.
+  bool Shuffle();
+  // The topmost ball under the window pixel, or -1; and moving it.
+  int BallAt(int px, int py) const;
+  void MoveBall(int index, BallCentre centre);
+  // Where the cursor is, in window pixels (the cue points at it).
+  void SetCursor(BallCentre cursor);
+
+  Size WindowSize() const { return size_; }
+  std::optional<int> Layout() const { return layout_; }  // the built-in layout shown, if any
+  TableGeometry Geometry() const;
+  // The balls of the current table's set that are shown (the first VisibleCount of Balls).
+  const std::vector<BallCentre>& Balls() const { return balls_; }
+  std::size_t VisibleCount() const;
+
+  // What the window shows: background, balls, then the cue and the aim line.
+  const Image& Frame();
+
+ private:
+  const Image* PictureOf(int layout) const;
+  const Image* ShownPicture() const;
+  PixelRect WindowRect() const { return {0, 0, size_.width - 1, size_.height - 1}; }
+  // Lays the balls out for the current table; false when random balls do not fit.
+  bool LayOut();
+  bool PlaceRandomly(int count);
+
+  SceneSetup setup_;
+  PictureSource builtIn_;
+  std::optional<int> layout_;  // the layout shown (0 to 4), or none: the plain table or the own picture
+  bool showingOwn_ = false;    // the window shows the given picture as a table of its own
+  std::optional<int> ownLayout_;  // the layout recognised in that picture
+  Placement placement_ = Placement::Given;
+  std::optional<int> randomCount_;  // random balls: how many; none: the whole set
+  scene::Random random_;
+  std::vector<BallCentre> balls_;
+  std::optional<BallCentre> cursor_;
+  Size size_;
+
+  Image background_;
+  Image table_;  // the background with the balls
+  Image frame_;  // the table with the cue
+  bool backgroundStale_ = true, tableStale_ = true, frameStale_ = true;
+};
 
 }  // namespace vyr::practice
