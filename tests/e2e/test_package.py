@@ -1,7 +1,9 @@
-"""The download: the zip holds the three programs, the README and the licence, and vyr.exe taken
-out of it alone starts under a fresh Wine prefix."""
+"""The download: the zip holds the three programs, the README, its pictures and the licence; every
+link of the README resolves inside it; and vyr.exe taken out of it alone starts under a fresh Wine
+prefix."""
 
 import os
+import re
 import shutil
 import tempfile
 import unittest
@@ -24,10 +26,24 @@ class Package(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, True)
 
     def test_contents(self):
+        pictures = sorted(f"docs/{p.name}" for p in (harness._REPO / "docs").glob("*.png"))
+        self.assertTrue(pictures)
         with zipfile.ZipFile(PACKAGE) as archive:
-            self.assertEqual(sorted(archive.namelist()),
-                             ["LICENSE", "README.md", "practice-table.exe", "vyr-cli.exe", "vyr.exe"])
+            files = [name for name in archive.namelist() if not name.endswith("/")]
+            self.assertEqual(sorted(files),
+                             sorted(["LICENSE", "README.md", "practice-table.exe", "vyr-cli.exe", "vyr.exe",
+                                     *pictures]))
             self.assertIsNone(archive.testzip())
+
+    def test_every_link_of_the_readme_resolves_in_the_zip(self):
+        with zipfile.ZipFile(PACKAGE) as archive:
+            names = set(archive.namelist())
+            readme = archive.read("README.md").decode("utf-8")
+        links = re.findall(r"\]\(([^)#][^)]*)\)", readme)
+        local = [link for link in links if "://" not in link and not link.startswith("mailto:")]
+        self.assertTrue(local, "the README links no picture")
+        for link in local:
+            self.assertIn(link.split("#")[0], names, f"the README links {link}, which the zip lacks")
 
     def test_vyr_alone_starts_under_a_fresh_prefix(self):
         with zipfile.ZipFile(PACKAGE) as archive:
