@@ -83,11 +83,21 @@ bool LooksLikeOption(std::string_view arg) {
   return arg.size() >= 2 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// The helpers below build with += throughout: GCC 12 warns falsely (-Wrestrict) on a short
+// literal + std::string.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
 
 std::string OptionText(const OptionSpec& option) {
   std::string text(option.name);
-  if (!option.value.empty()) text += " " + std::string(option.value);
+  if (!option.value.empty()) {
+    text += ' ';
+    text += option.value;
+  }
   return text;
 }
 
@@ -104,9 +114,14 @@ std::string ArgumentsText(const CommandSpec& spec) {
 // "find SHOT.bmp X Y [--layout N] [--mode auto|right|hotkey] [--tables DIR]"
 std::string UsageLine(const CommandSpec& spec) {
   std::string line(spec.name);
-  if (!spec.arguments.empty()) line += " " + ArgumentsText(spec);
+  if (!spec.arguments.empty()) {
+    line += ' ';
+    line += ArgumentsText(spec);
+  }
   for (const OptionSpec& option : spec.options) {
-    line += option.required ? " " + OptionText(option) : " [" + OptionText(option) + "]";
+    line += option.required ? " " : " [";
+    line += OptionText(option);
+    if (!option.required) line += ']';
   }
   return line;
 }
@@ -114,7 +129,10 @@ std::string UsageLine(const CommandSpec& spec) {
 std::string OptionsText(const CommandSpec& spec) {
   if (spec.options.empty()) return "it takes none";
   std::string text = "it takes";
-  for (const OptionSpec& option : spec.options) text += " " + OptionText(option);
+  for (const OptionSpec& option : spec.options) {
+    text += ' ';
+    text += OptionText(option);
+  }
   return text;
 }
 
@@ -138,7 +156,10 @@ std::string Usage() {
   for (const CommandSpec& spec : Commands()) {
     text += text.empty() ? "usage: vyr-cli " : "       vyr-cli ";
     text += UsageLine(spec);
-    if (!spec.note.empty()) text += "   " + std::string(spec.note);
+    if (!spec.note.empty()) {
+      text += "   ";
+      text += spec.note;
+    }
     text += '\n';
   }
   text +=
@@ -160,7 +181,10 @@ CommandLine ParseCommandLine(const Args& args) {
                                  [&](const CommandSpec& c) { return c.name == args[0]; });
   if (spec == commands.end()) {
     std::string names;
-    for (const CommandSpec& c : commands) names += (names.empty() ? "" : ", ") + std::string(c.name);
+    for (const CommandSpec& c : commands) {
+      if (!names.empty()) names += ", ";
+      names += c.name;
+    }
     throw Refusal(args[0] + ": unknown command (" + names + ")");
   }
   const std::string name(spec->name);
