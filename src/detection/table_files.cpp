@@ -45,21 +45,25 @@ TableChoice ChooseTablePicture(int layout, const std::vector<std::filesystem::pa
   choice.picture = builtIn;
   for (const std::filesystem::path& folder : folders) {
     const std::filesystem::path path = folder / TableFileName(layout);
+    // Whatever stands under the name is listed, a dangling link as much as a file; nothing there
+    // (or no such folder) is passed over in silence.
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) continue;
+    if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found) continue;
     TableFileVerdict verdict{path, {}};
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (choice.source.empty() && !error && size > kMaxTableFileBytes) {
+    // Only a regular file is ever opened: a FIFO would hold the program, a device never end.
+    std::uintmax_t size = 0;
+    verdict.reason = RegularFileProblem(path, &size);
+    if (verdict.reason.empty() && !choice.source.empty()) {
+      verdict.reason = "not looked at: " + PathToUtf8(choice.source) + " comes first";
+    } else if (verdict.reason.empty() && size > kMaxTableFileBytes) {
       verdict.reason = "a file of " + std::to_string(size) + " bytes is far larger than any capture of the game";
-    } else if (choice.source.empty()) {
+    } else if (verdict.reason.empty()) {
       Image usable;
-      verdict.reason = CheckTablePicture(layout, ReadBmpFile(path), &usable);
+      verdict.reason = CheckTablePicture(layout, ReadBmpFile(path, kMaxTableFileBytes), &usable);
       if (verdict.reason.empty()) {
         choice.source = path;
         choice.picture = std::move(usable);
       }
-    } else {
-      verdict.reason = "not looked at: " + PathToUtf8(choice.source) + " comes first";
     }
     choice.files.push_back(std::move(verdict));
   }

@@ -31,14 +31,16 @@ struct TableChoice {
   int layout = 0;
   std::filesystem::path source;  // empty: the built-in picture
   Image picture;
-  std::vector<TableFileVerdict> files;  // every file that exists, in the order looked at
+  std::vector<TableFileVerdict> files;  // everything found under the name, in the order looked at
 };
 
 // The file name of a layout's picture in a tables folder: "1.bmp" to "4.bmp".
 std::filesystem::path TableFileName(int layout);
 
 // Looks for the layout's file in each folder in turn and takes the first valid one; without one,
-// the built-in picture. A file that cannot be read or is not valid is passed over with its reason.
+// the built-in picture. A file that cannot be read or is not valid is passed over with its reason,
+// and so is anything that is not a regular file (a FIFO, a device, a folder, a dangling link, a
+// loop of links), which is never opened.
 TableChoice ChooseTablePicture(int layout, const std::vector<std::filesystem::path>& folders, const Image& builtIn);
 
 }  // namespace vyr

@@ -118,35 +118,78 @@ BmpReadResult DecodeBmp(std::span<const std::uint8_t> bytes) {
   return result;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = std::generic_category().message(errno);
-    return std::nullopt;
+std::string RegularFileProblem(const std::filesystem::path& path, std::uintmax_t* size) {
+  namespace fs = std::filesystem;
+  const auto systemReason = [](const std::error_code& error) -> std::string {
+    if (error == std::errc::too_many_symbolic_link_levels) return "a loop of links";
+    return "cannot read: " + error.message();
+  };
+  // Neither call opens the file: they read what the folder says of it.
+  std::error_code error;
+  const fs::file_status itself = fs::symlink_status(path, error);
+  if (error) return systemReason(error);
+  const fs::file_status target = fs::status(path, error);
+  if (error) {
+    if (fs::is_symlink(itself) && target.type() == fs::file_type::not_found) return "a link to nothing (dangling)";
+    return systemReason(error);
   }
+  switch (target.type()) {
+    case fs::file_type::regular:
+      break;
+    case fs::file_type::directory:
+      return "not a regular file: a folder";
+    case fs::file_type::fifo:
+      return "not a regular file: a FIFO (named pipe)";
+    case fs::file_type::character:
+    case fs::file_type::block:
+      return "not a regular file: a device";
+    case fs::file_type::socket:
+      return "not a regular file: a socket";
+    default:
+      return "not a regular file";
+  }
+  if (size != nullptr) {
+    *size = fs::file_size(path, error);
+    if (error) return systemReason(error);
+  }
+  return {};
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string* error,
+                                                       std::uintmax_t maxBytes) {
+  const auto fail = [&](std::string why) -> std::optional<std::vector<std::uint8_t>> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  const auto tooLarge = [&](std::uintmax_t size) {
+    return fail("a file of " + std::to_string(size) + " bytes is larger than any picture that is read (at most " +
+                std::to_string(maxBytes) + " bytes)");
+  };
+  std::uintmax_t size = 0;
+  if (std::string why = RegularFileProblem(path, &size); !why.empty()) return fail(std::move(why));
+  if (size > maxBytes) return tooLarge(size);
+
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("cannot read: " + std::generic_category().message(errno));
   std::vector<std::uint8_t> bytes;
-  char buffer[1 << 16];
+  bytes.reserve(static_cast<std::size_t>(size));
+  // A file that grows while it is read stops at the limit all the same.
+  std::vector<char> buffer(std::size_t{1} << 16);
   while (in) {
-    in.read(buffer, sizeof buffer);
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     const std::streamsize got = in.gcount();
     if (got <= 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
-    if (bytes.size() > (std::size_t{1} << 30)) {
-      if (error) *error = "the file is larger than 1 GiB";
-      return std::nullopt;
-    }
+    bytes.insert(bytes.end(), buffer.data(), buffer.data() + got);
+    if (bytes.size() > maxBytes) return tooLarge(bytes.size());
   }
-  if (in.bad()) {
-    if (error) *error = "read error";
-    return std::nullopt;
-  }
+  if (in.bad()) return fail("cannot read: read error");
   return bytes;
 }
 
-BmpReadResult ReadBmpFile(const std::filesystem::path& path) {
+BmpReadResult ReadBmpFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
   std::string why;
-  auto bytes = ReadWholeFile(path, &why);
-  if (!bytes) return Fail("cannot read: " + why);
+  auto bytes = ReadWholeFile(path, &why, maxBytes);
+  if (!bytes) return Fail(why);
   return DecodeBmp(*bytes);
 }
 

@@ -51,21 +51,25 @@ class CliTest(unittest.TestCase):
         picture.write(path)
         return str(path)
 
-    def run_cli(self, *args):
-        return subprocess.run([CLI, *map(str, args)], capture_output=True, timeout=120)
+    def run_cli(self, *args, timeout=120, cwd=None):
+        """vyr-cli with these arguments; bytes pass as they are (a file name need not be UTF-8)."""
+        argv = [os.path.abspath(CLI), *(a if isinstance(a, bytes) else str(a) for a in args)]
+        return subprocess.run(argv, capture_output=True, timeout=timeout, cwd=cwd)
 
-    def ok(self, *args):
-        result = self.run_cli(*args)
+    def ok(self, *args, timeout=120, cwd=None):
+        result = self.run_cli(*args, timeout=timeout, cwd=cwd)
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         self.assertEqual(result.stderr, b"")
         return json.loads(result.stdout.decode("utf-8"))
 
-    def refused(self, *args, naming):
-        result = self.run_cli(*args)
+    def refused(self, *args, naming, timeout=120):
+        result = self.run_cli(*args, timeout=timeout)
         self.assertEqual(result.returncode, 2, result.stdout)
         self.assertEqual(result.stdout, b"")
         message = result.stderr.decode("utf-8")
         self.assertEqual(message.count("\n"), 1, message)
+        self.assertTrue(message.endswith("\n"), message)
+        self.assertEqual(len(message.splitlines()), 1, message)
         self.assertIn(naming, message)
         return message
 
@@ -232,6 +236,38 @@ class PlayerTables(CliTest):
         self.assertEqual(out["tables"][2], {"layout": 3, "in_use": str(folder / "3.bmp"), "rejected": []})
         self.assertEqual([t["in_use"] for t in out["tables"][:2] + out["tables"][3:]], ["built-in"] * 3)
 
+    def test_special_files_are_listed_with_what_they_are_and_never_read(self):
+        # A FIFO would hold vyr-cli until something writes into it, /dev/zero never ends: each
+        # run has a short time-out, so that a regression fails instead of hanging.
+        folder = self.folder()
+        beside = self.folder("beside")
+        (beside / "3.bmp").write_bytes(table(3).encode())
+        cases = {
+            "FIFO": (lambda p: os.mkfifo(p), "not a regular file: a FIFO"),
+            "link to /dev/zero": (lambda p: p.symlink_to("/dev/zero"), "not a regular file: a device"),
+            "folder": (lambda p: p.mkdir(), "not a regular file: a folder"),
+            "dangling link": (lambda p: p.symlink_to(folder / "gone.bmp"), "a link to nothing (dangling)"),
+            "loop of links": (lambda p: (p.symlink_to(folder / "loop.bmp"), (folder / "loop.bmp").symlink_to(p)),
+                              "a loop of links"),
+        }
+        for name, (make, reason) in cases.items():
+            with self.subTest(case=name):
+                for entry in folder.iterdir():
+                    entry.rmdir() if entry.is_dir() and not entry.is_symlink() else entry.unlink()
+                make(folder / "3.bmp")
+                out = self.ok("tables", "--tables", folder, "--tables", beside, timeout=20)
+                three = out["tables"][2]
+                self.assertEqual(three["in_use"], str(beside / "3.bmp"))
+                self.assertEqual(len(three["rejected"]), 1, three)
+                self.assertEqual(three["rejected"][0]["file"], str(folder / "3.bmp"))
+                self.assertIn(reason, three["rejected"][0]["reason"])
+                # The other commands that read the tables folders come back as promptly.
+                self.assertTrue(self.ok("find", self.shot(3, [(250, 330)]), 250, 330, "--tables", folder,
+                                        timeout=20)["found"])
+                # As a screenshot it is refused the same way.
+                message = self.refused("classify", folder / "3.bmp", naming=reason, timeout=20)
+                self.assertIn(str(folder / "3.bmp"), message)
+
     def tinted(self, layout, balls, shade=1):
         """The table with its cloth one shade greener, as the practice table's --tint draws it."""
         picture = table(layout).grown(600 if table(layout).width == 800 else 768)
@@ -387,6 +423,143 @@ class BrokenInput(CliTest):
         for args, naming in cases:
             with self.subTest(args=args):
                 self.refused(*args, naming=naming)
+
+
+class HostileNames(CliTest):
+    """File names and arguments with line breaks, control characters and bytes that are not UTF-8."""
+
+    def test_an_error_is_one_line_whatever_the_name_holds(self):
+        shot = self.shot(1)
+        cases = [
+            (["classify", Path(self.dir.name) / "two\nlines.bmp"], "two\\nlines.bmp"),
+            (["classify", Path(self.dir.name) / "cr\rtab\t.bmp"], "cr\\rtab\\t.bmp"),
+            (["classify", Path(self.dir.name) / "esc\x1b[2J.bmp"], "esc\\x1B[2J.bmp"),
+            (["classify", Path(self.dir.name) / "next\u0085line\u2028.bmp"], "next\\u0085line\\u2028.bmp"),
+            (["find", shot, "1\n0", "10"], "X: not a whole number: '1\\n0'"),
+            (["find", shot, "10", "10", "--mode", "auto\nright"], "'auto\\nright'"),
+            (["shoot\nnow"], "shoot\\nnow: unknown command"),
+            ([os.fsencode(self.dir.name) + b"/bad\xff\xfe.bmp"], "bad\\xFF\\xFE.bmp"),
+            (["classify", os.fsencode(self.dir.name) + b"/bad\xff\xfe.bmp"], "bad\\xFF\\xFE.bmp"),
+            (["classify", os.fsencode(self.dir.name) + b"/cut\xe4\xb8.bmp"], "cut\\xE4\\xB8.bmp"),
+        ]
+        for args, shown in cases:
+            with self.subTest(args=args):
+                self.refused(*args, naming=shown)
+        # Backslashes and well-formed UTF-8 are shown as they are.
+        self.refused("classify", Path(self.dir.name) / "桌球\\x.bmp", naming="桌球\\x.bmp")
+
+    def test_json_output_always_parses(self):
+        # A folder whose name is not UTF-8: its bytes come back as the text \xHH.
+        raw = os.fsencode(self.dir.name) + b"/t\xff\xc3"
+        os.mkdir(raw)
+        with open(raw + b"/3.bmp", "wb") as f:
+            f.write(table(3).encode())
+        result = self.run_cli("tables", "--tables", raw)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        out = json.loads(result.stdout.decode("utf-8"))
+        shown = self.dir.name + "/t\\xFF\\xC3"
+        self.assertEqual(out["folders"], [shown])
+        self.assertEqual(out["tables"][2]["in_use"], shown + "/3.bmp")
+        # A rejected file, and a file written by learn, the same way.
+        with open(raw + b"/1.bmp", "wb") as f:
+            f.write(b"BM\n broken")
+        out = json.loads(self.run_cli("tables", "--tables", raw).stdout.decode("utf-8"))
+        self.assertEqual(out["tables"][0]["rejected"][0]["file"], shown + "/1.bmp")
+        capture = self.shot(3)
+        result = self.run_cli("learn", capture, "-o", raw + b"/learned\x80.bmp")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(json.loads(result.stdout.decode("utf-8"))["file"], shown + "/learned\\x80.bmp")
+        self.assertTrue(os.path.exists(raw + b"/learned\x80.bmp"))
+        # Control characters in a name are escaped by JSON itself.
+        line = Path(self.dir.name) / "a\nb"
+        line.mkdir()
+        self.assertEqual(self.ok("tables", "--tables", line)["folders"], [str(line)])
+
+
+class CommandLine(CliTest):
+    """One parser for every command: each takes the options it declares and no others."""
+
+    def test_an_option_a_command_does_not_take_is_refused_whatever_its_value(self):
+        shot = self.shot(1)
+        output = Path(self.dir.name) / "o.bmp"
+        cases = [
+            (["tables", "--mode", "hotkey"], "--mode"),
+            (["tables", "--mode", "auto"], "--mode"),
+            (["tables", "--layout", "1"], "--layout"),
+            (["tables", "--no-guides"], "--no-guides"),
+            (["classify", shot, "--layout", "1"], "--layout"),
+            (["classify", shot, "--tables", self.dir.name], "--tables"),
+            (["find", shot, "10", "10", "--target", "1,2"], "--target"),
+            (["find", shot, "10", "10", "--no-guides"], "--no-guides"),
+            (["diagnose", shot, "--mode", "hotkey"], "--mode"),
+            (["diagnose", shot, "--fast"], "--fast"),
+            (["capture", "--tables", self.dir.name], "--tables"),
+            (["learn", shot, "-o", output, "--tables", self.dir.name], "--tables"),
+            (["find", "--help", shot, "10", "10"], "--help"),
+        ]
+        for args, option in cases:
+            with self.subTest(args=args):
+                message = self.refused(*args, naming=f"{args[0]}: {option} is not an option of this command")
+                self.assertIn("it takes", message)
+                self.assertFalse(output.exists())
+
+    def test_an_option_without_its_value_names_the_value(self):
+        shot = self.shot(1)
+        cases = [
+            (["find", shot, "10", "10", "--layout"], "find: --layout needs a value (N)"),
+            (["find", shot, "10", "10", "--tables", "--mode", "auto"], "find: --tables needs a value (DIR)"),
+            (["aim", shot, "10", "10", "--target"], "aim: --target needs a value (X,Y)"),
+            (["diagnose", shot, "--tables"], "diagnose: --tables needs a value (DIR)"),
+            (["tables", "--tables"], "tables: --tables needs a value (DIR)"),
+            (["capture", "-o"], "capture: -o needs a value (FILE)"),
+            (["learn", shot, "-o"], "learn: -o needs a value (FILE)"),
+        ]
+        for args, naming in cases:
+            with self.subTest(args=args):
+                self.refused(*args, naming=naming)
+
+    def test_help_only_alone(self):
+        for flag in ("--help", "-h"):
+            with self.subTest(flag=flag):
+                result = self.run_cli(flag)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                usage = result.stdout.decode()
+                for command in ("classify", "find", "aim", "tables", "capture", "learn", "diagnose"):
+                    self.assertIn(f"vyr-cli {command}", usage)
+                self.assertIn("[--layout N] [--mode auto|right|hotkey] [--tables DIR]", usage)
+                self.refused(flag, "extra", naming=f"{flag} stands alone")
+                self.refused(flag, "--help", naming=f"{flag} stands alone")
+
+    def test_aim_needs_a_table_with_pockets(self):
+        shot = self.shot(3, [(200, 200)])
+        self.refused("aim", shot, 200, 200, "--layout", "0", naming="--layout 0")
+        # A layout given by hand aims with that layout's pockets, not the recognised one's.
+        out = self.ok("aim", shot, 200, 200, "--layout", "1")
+        self.assertEqual(out["layout"], 1)
+        self.assertEqual(out["pockets"][1:], [list(p) for p in POCKETS[1]])
+        # An unknown table without --layout has no pockets at all, as in a fresh Vyr.
+        picture = table(3).grown(600)
+        picture.set(400, 30, 0x102030)
+        unknown = Path(self.dir.name) / "unknown.bmp"
+        picture.write(unknown)
+        out = self.ok("aim", unknown, 200, 200)
+        self.assertEqual((out["layout"], out["found"]), (0, False))
+        self.assertEqual(out["pockets"], [[0, 0]] * 7)
+
+    def test_arguments_in_any_order_and_negative_numbers(self):
+        shot = self.shot(3, [(250, 330)])
+        out = self.ok("find", "--mode", "auto", shot, "--tables", self.dir.name, 250, 330)
+        self.assertEqual((out["found"], out["centre"]), (True, [250, 330]))
+        self.assertEqual(self.ok("find", shot, -5, 330)["centre"], [-5, 330])
+        plain = self.ok("aim", shot, 250, 330)["cursor"]
+        self.assertEqual(self.ok("aim", shot, 250, 330, "--offset", "-3,-2")["cursor"], [plain[0] - 3, plain[1] - 2])
+        # After "--" everything is a file name, even one that starts with a dash.
+        dashed = Path(self.dir.name) / "-shot.bmp"
+        Path(shot).rename(dashed)
+        self.assertEqual(self.ok("classify", "--", "-shot.bmp", cwd=self.dir.name)["layout"], 3)
+        self.refused("classify", "-shot.bmp", naming="-shot.bmp is not an option")
+        self.refused("find", dashed, 1, 2, 3, naming="find: unexpected argument '3'")
+        self.refused("find", dashed, 1, naming="find: expected SHOT.bmp X Y")
 
 
 if __name__ == "__main__":

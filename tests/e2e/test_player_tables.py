@@ -3,6 +3,7 @@ captured five times with the balls moved, learned, and aimed at after a restart 
 the tables folder that are not valid are passed over with their reason."""
 
 import json
+import os
 import shutil
 import struct
 from pathlib import Path, PureWindowsPath
@@ -110,6 +111,15 @@ class PlayerTables(VyrTestCase):
                 three = self.cli("tables")["tables"][2]
                 self.assertEqual(three["in_use"], "built-in")
                 self.assertIn(reason, three["rejected"][0]["reason"])
+        # Beside the last bad file, things that are no files: a folder named like a picture is
+        # listed as one; a FIFO and a link to /dev/zero, which Wine does not show to Windows
+        # programs, hold neither program.
+        (self.folder / "4.bmp").mkdir()
+        os.mkfifo(self.folder / "1.bmp")
+        (self.folder / "2.bmp").symlink_to("/dev/zero")
+        tables = self.cli("tables")["tables"]
+        self.assertEqual([t["in_use"] for t in tables], ["built-in"] * 4)
+        self.assertIn("not a regular file: a folder", tables[3]["rejected"][0]["reason"])
         # Vyr starts and aims with its built-in picture, the last bad file still in place.
         self.table(SPOTS[0])
         self.start_vyr()

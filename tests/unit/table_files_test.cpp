@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <unistd.h>
 
 #include "detection/table_files.h"
 #include "tracking/tracking.h"
@@ -119,6 +125,118 @@ TEST_F(TableFiles, TheFirstValidFileWinsAndTheRestAreListed) {
   EXPECT_TRUE(choice.source.empty());
   EXPECT_TRUE(choice.files.empty());
   EXPECT_EQ(choice.picture, builtIn);
+}
+
+// What may stand in a tables folder in place of a picture, made for real on this system.
+enum class Special { Fifo, LinkToDevice, Folder, Dangling, LoopOfLinks };
+
+struct SpecialCase {
+  const char* name;
+  Special kind;
+  const char* reason;
+};
+
+const SpecialCase kSpecialCases[] = {
+    {"FIFO", Special::Fifo, "not a regular file: a FIFO"},
+    {"link to /dev/zero", Special::LinkToDevice, "not a regular file: a device"},
+    {"folder", Special::Folder, "not a regular file: a folder"},
+    {"dangling link", Special::Dangling, "a link to nothing (dangling)"},
+    {"loop of links", Special::LoopOfLinks, "a loop of links"},
+};
+
+void MakeSpecial(Special kind, const fs::path& path) {
+  switch (kind) {
+    case Special::Fifo:
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      break;
+    case Special::LinkToDevice:
+      fs::create_symlink("/dev/zero", path);
+      break;
+    case Special::Folder:
+      fs::create_directory(path);
+      break;
+    case Special::Dangling:
+      fs::create_symlink(path.parent_path() / "nothing-here.bmp", path);
+      break;
+    case Special::LoopOfLinks:
+      fs::create_symlink(path.parent_path() / "other.bmp", path);
+      fs::create_symlink(path, path.parent_path() / "other.bmp");
+      break;
+  }
+}
+
+// Runs `read` with a watchdog: a read that waits on a FIFO fails the test instead of hanging it
+// (the watchdog then writes nothing into the FIFO and closes it, which lets the read end).
+template <typename Read>
+auto WithoutHanging(const fs::path& path, Read read) {
+  auto done = std::async(std::launch::async, read);
+  if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "reading " << path << " hangs";
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  }
+  return done.get();
+}
+
+TEST_F(TableFiles, OnlyRegularFilesAreReadAndTheRestAreListedWithWhatTheyAre) {
+  Write(root / "beside" / "3.bmp", Capture(3));
+  for (const SpecialCase& c : kSpecialCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = root / "user" / "3.bmp";
+    fs::remove_all(root / "user");
+    fs::create_directories(root / "user");
+    MakeSpecial(c.kind, path);
+    const TableChoice choice =
+        WithoutHanging(path, [&] { return ChooseTablePicture(3, {root / "user", root / "beside"}, builtIn); });
+    // Passed over with its reason; the next folder's capture is used.
+    ASSERT_EQ(choice.files.size(), 2u);
+    EXPECT_EQ(choice.files[0].path, path);
+    EXPECT_NE(choice.files[0].reason.find(c.reason), std::string::npos) << choice.files[0].reason;
+    EXPECT_EQ(choice.source, root / "beside" / "3.bmp");
+    // The same holds for any picture read from a file, a screenshot given to vyr-cli among them.
+    const BmpReadResult read = WithoutHanging(path, [&] { return ReadBmpFile(path); });
+    EXPECT_FALSE(read);
+    EXPECT_NE(read.error.find(c.reason), std::string::npos) << read.error;
+    // Found after the chosen file, it is still named for what it is.
+    const TableChoice after = ChooseTablePicture(3, {root / "beside", root / "user"}, builtIn);
+    ASSERT_EQ(after.files.size(), 2u);
+    EXPECT_NE(after.files[1].reason.find(c.reason), std::string::npos) << after.files[1].reason;
+  }
+}
+
+TEST_F(TableFiles, ALinkToAValidCaptureIsFollowed) {
+  const Image capture = Capture(3);
+  Write(root / "beside" / "capture.bmp", capture);
+  fs::create_symlink(root / "beside" / "capture.bmp", root / "user" / "3.bmp");
+  const TableChoice choice = ChooseTablePicture(3, {root / "user"}, builtIn);
+  EXPECT_EQ(choice.source, root / "user" / "3.bmp");
+  EXPECT_EQ(choice.picture, capture);
+}
+
+TEST_F(TableFiles, AFileLargerThanTheLimitIsRefusedUnread) {
+  // Sparse files: their size costs no disk, and reading them would cost time and memory.
+  const fs::path table = root / "user" / "3.bmp";
+  Write(table, EncodeBmp24(Capture(3)));
+  fs::resize_file(table, (std::uintmax_t{64} << 20) + 1);
+  const TableChoice choice = ChooseTablePicture(3, {root / "user"}, builtIn);
+  ASSERT_EQ(choice.files.size(), 1u);
+  EXPECT_NE(choice.files[0].reason.find("67108865 bytes is far larger"), std::string::npos) << choice.files[0].reason;
+
+  const fs::path huge = root / "user" / "huge.bmp";
+  Write(huge, EncodeBmp24(Capture(3)));
+  fs::resize_file(huge, std::uintmax_t{2} << 30);
+  const BmpReadResult read = ReadBmpFile(huge);
+  EXPECT_FALSE(read);
+  EXPECT_NE(read.error.find("a file of 2147483648 bytes is larger"), std::string::npos) << read.error;
+  // A lower limit of the caller's counts the same way.
+  const BmpReadResult limited = ReadBmpFile(table, 1000);
+  EXPECT_NE(limited.error.find("at most 1000 bytes"), std::string::npos) << limited.error;
+}
+
+TEST_F(TableFiles, AMissingScreenshotSaysSo) {
+  const BmpReadResult read = ReadBmpFile(root / "user" / "missing.bmp");
+  EXPECT_FALSE(read);
+  EXPECT_EQ(read.error, "cannot read: No such file or directory");
 }
 
 }  // namespace

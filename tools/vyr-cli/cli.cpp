@@ -1,5 +1,8 @@
 #include "cli.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/app.h"
 #include "common.h"
 #include "platform/sim/sim_desktop.h"
@@ -7,95 +10,30 @@
 namespace vyr::cli {
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: vyr-cli classify SHOT.bmp\n"
-    "       vyr-cli find SHOT.bmp X Y [--layout N] [--mode auto|right|hotkey] [--tables DIR]\n"
-    "       vyr-cli aim SHOT.bmp X Y [--layout N] [--mode auto|right|hotkey] [--target X,Y] [--offset DX,DY]\n"
-    "                                [--no-guides] [--no-cursor] [--tables DIR]\n"
-    "       vyr-cli tables [--tables DIR]\n"
-    "       vyr-cli capture [-o FILE]                      (Windows)\n"
-    "       vyr-cli learn SHOT.bmp... [--layout N] -o FILE\n"
-    "       vyr-cli diagnose SHOT.bmp [--tables DIR]\n"
-    "SHOT.bmp is a picture of the game window from its top-left corner; X and Y are points in it.\n"
-    "--tables DIR looks for the player's own pictures 1.bmp to 4.bmp in DIR first.\n";
-
-// The options after the command's positional arguments.
-struct Options {
-  std::optional<int> layout;
-  int mode = 2;
-  std::optional<std::pair<int, int>> target, offset;
-  bool guides = true, cursor = true;
-  std::vector<std::string> tables;
-};
-
-Options ParseOptions(const Args& args, std::size_t from, bool aimOptions) {
-  Options o;
-  for (std::size_t i = from; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw Refusal(a + ": needs a value");
-      return args[++i];
-    };
-    if (a == "--layout") {
-      o.layout = static_cast<int>(ParseInt(value(), "--layout", 0, 4));
-    } else if (a == "--mode") {
-      const std::string& m = value();
-      if (m == "auto") {
-        o.mode = 0;
-      } else if (m == "right") {
-        o.mode = 1;
-      } else if (m == "hotkey") {
-        o.mode = 2;
-      } else {
-        throw Refusal("--mode: expected auto, right or hotkey but got '" + m + "'");
-      }
-    } else if (a == "--tables") {
-      o.tables.push_back(value());
-    } else if (aimOptions && a == "--target") {
-      o.target = ParsePair(value(), "--target", -32768, 32767);
-    } else if (aimOptions && a == "--offset") {
-      o.offset = ParsePair(value(), "--offset", -32768, 32767);
-    } else if (aimOptions && a == "--no-guides") {
-      o.guides = false;
-    } else if (aimOptions && a == "--no-cursor") {
-      o.cursor = false;
-    } else {
-      throw Refusal(a + ": unknown option");
-    }
-  }
-  return o;
-}
-
 // The program on a desktop whose whole screen is the screenshot: the game window at (0, 0),
 // so that picture coordinates are window coordinates.
 struct Session {
-  Session(Image shot, const Options& o) : sim(shot.Width(), shot.Height()), app(sim) {
+  Session(Image shot, const CommandLine& line) : sim(shot.Width(), shot.Height()), app(sim) {
     sim.Attach(app);
     const int width = shot.Width(), height = shot.Height();
     sim.AddWindow(std::string(kGameWindowTitle), 1, {0, 0, width, height}, std::move(shot));
-    std::vector<TableChoice> tables = ChooseTables(TableFolders(o.tables));
+    std::vector<TableChoice> tables = ChooseTables(TableFolders(line.tables));
     for (int layout = 1; layout <= 4; ++layout) {
       app.tracking.ballRadiusTable[static_cast<std::size_t>(layout)] = kBallRadiusTable[layout];
       app.detection.pic[static_cast<std::size_t>(layout)] = std::move(tables[static_cast<std::size_t>(layout)].picture);
     }
     // One tracker tick: the layout, the pockets and the capture buffer, as the program has them.
     sim.Run([this] { TrackerTick(app); });
-    if (o.layout) {
-      app.tracking.tableType = static_cast<std::uint8_t>(*o.layout);
+    if (line.layout) {
+      app.tracking.tableType = static_cast<std::uint8_t>(*line.layout);
       BuildPocketTable(app, app.tracking.tableType);
     }
-    app.settings.option1 = o.mode;
+    app.settings.option1 = line.mode;
   }
 
   SimDesktop sim;
   App app;
 };
-
-ScreenPoint ParsePoint(const Args& args) {
-  if (args.size() < 4) throw Refusal(args[0] + ": expected SHOT.bmp X Y");
-  return {static_cast<std::int32_t>(ParseInt(args[2], "X", -1000000, 1000000)),
-          static_cast<std::int32_t>(ParseInt(args[3], "Y", -1000000, 1000000))};
-}
 
 void WriteOp(Json& json, const OverlayOp& op) {
   json.BeginObject();
@@ -120,9 +58,8 @@ void WriteOp(Json& json, const OverlayOp& op) {
 
 }  // namespace
 
-void Classify(const Args& args, Json& json) {
-  if (args.size() != 2) throw Refusal("classify: expected one screenshot");
-  const Image shot = ReadShot(args[1]);
+void Classify(const CommandLine& line, Json& json) {
+  const Image shot = ReadShot(line.shots.at(0));
   const ProbeVerdict v = JudgeProbes([&](int dx, int dy) { return ProbeRead(shot, dx, dy); });
   const std::string_view status = StatusFor(v);
   json.BeginObject();
@@ -139,10 +76,9 @@ void Classify(const Args& args, Json& json) {
   json.EndObject();
 }
 
-void Find(const Args& args, Json& json) {
-  const ScreenPoint point = ParsePoint(args);
-  const Options o = ParseOptions(args, 4, false);
-  Session s(ReadShot(args[1]), o);
+void Find(const CommandLine& line, Json& json) {
+  const ScreenPoint point{line.x, line.y};
+  Session s(ReadShot(line.shots.at(0)), line);
   const std::uint8_t layout = s.app.tracking.tableType;
   json.BeginObject();
   json.Key("layout").Int(layout);
@@ -159,20 +95,19 @@ void Find(const Args& args, Json& json) {
   json.EndObject();
 }
 
-void Aim(const Args& args, Json& json) {
-  const ScreenPoint point = ParsePoint(args);
-  const Options o = ParseOptions(args, 4, true);
-  Session s(ReadShot(args[1]), o);
+void Aim(const CommandLine& line, Json& json) {
+  const ScreenPoint point{line.x, line.y};
+  Session s(ReadShot(line.shots.at(0)), line);
   App& app = s.app;
-  if (o.target) {
-    app.tracking.pocketTable.x[0] = static_cast<std::int16_t>(o.target->first);
-    app.tracking.pocketTable.y[0] = static_cast<std::int16_t>(o.target->second);
+  if (line.target) {
+    app.tracking.pocketTable.x[0] = static_cast<std::int16_t>(line.target->first);
+    app.tracking.pocketTable.y[0] = static_cast<std::int16_t>(line.target->second);
   }
-  if (o.offset) {
-    app.aim.aimOffset = {static_cast<std::int16_t>(o.offset->first), static_cast<std::int16_t>(o.offset->second)};
+  if (line.offset) {
+    app.aim.aimOffset = {static_cast<std::int16_t>(line.offset->first), static_cast<std::int16_t>(line.offset->second)};
   }
-  app.settings.check2 = o.guides ? 1 : 0;
-  app.settings.check3 = o.cursor ? 1 : 0;
+  app.settings.check2 = line.guides ? 1 : 0;
+  app.settings.check3 = line.cursor ? 1 : 0;
   std::vector<OverlayOp> drawing;
   app.overlay.SetJournal(&drawing);
   s.sim.SetCursor(point.x, point.y);
@@ -203,10 +138,8 @@ void Aim(const Args& args, Json& json) {
   json.EndObject();
 }
 
-void Tables(const Args& args, Json& json) {
-  const Options o = ParseOptions(args, 1, false);
-  if (o.layout || o.mode != 2) throw Refusal("tables: takes only --tables DIR");
-  const auto folders = TableFolders(o.tables);
+void Tables(const CommandLine& line, Json& json) {
+  const auto folders = TableFolders(line.tables);
   const std::vector<TableChoice> choices = ChooseTables(folders);
   json.BeginObject();
   json.Key("folders").BeginArray();
@@ -231,42 +164,36 @@ void Tables(const Args& args, Json& json) {
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.empty()) {
-    err << "vyr-cli: no command given (vyr-cli --help lists them)\n";
+  using Command = void (*)(const CommandLine&, Json&, std::ostream&);
+  static const std::pair<std::string_view, Command> kCommands[] = {
+      {"classify", [](const CommandLine& l, Json& j, std::ostream&) { Classify(l, j); }},
+      {"find", [](const CommandLine& l, Json& j, std::ostream&) { Find(l, j); }},
+      {"aim", [](const CommandLine& l, Json& j, std::ostream&) { Aim(l, j); }},
+      {"tables", [](const CommandLine& l, Json& j, std::ostream&) { Tables(l, j); }},
+      {"capture", [](const CommandLine& l, Json& j, std::ostream&) { Capture(l, j); }},
+      {"learn", Learn},
+      {"diagnose", [](const CommandLine& l, Json& j, std::ostream&) { Diagnose(l, j); }},
+  };
+  // Whatever a file name or an argument holds, an error is one line of UTF-8.
+  const auto refuse = [&](std::string_view why) {
+    err << "vyr-cli: " << OneLine(why) << '\n';
     return 2;
-  }
-  if (args[0] == "--help" || args[0] == "-h") {
-    out << kUsage;
-    return 0;
-  }
+  };
   try {
-    Json json;
-    const std::string& command = args[0];
-    if (command == "classify") {
-      Classify(args, json);
-    } else if (command == "find") {
-      Find(args, json);
-    } else if (command == "aim") {
-      Aim(args, json);
-    } else if (command == "tables") {
-      Tables(args, json);
-    } else if (command == "learn") {
-      Learn(args, json, err);
-    } else if (command == "diagnose") {
-      Diagnose(args, json);
-    } else if (command == "capture") {
-      Capture(args, json);
-    } else {
-      throw Refusal(command + ": unknown command (classify, find, aim, tables, capture, learn, diagnose)");
+    const CommandLine line = ParseCommandLine(args);
+    if (line.command == "help") {
+      out << Usage();
+      return 0;
     }
+    const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                      [&](const auto& c) { return c.first == line.command; });
+    if (command == std::end(kCommands)) return refuse(line.command + ": declared but not built into this vyr-cli");
+    Json json;
+    command->second(line, json, err);
     out << json.Text() << '\n';
     return 0;
-  } catch (const Refusal& refusal) {
-    err << "vyr-cli: " << refusal.what() << '\n';
-    return 2;
   } catch (const std::exception& failure) {
-    err << "vyr-cli: " << failure.what() << '\n';
-    return 2;
+    return refuse(failure.what());
   }
 }
 

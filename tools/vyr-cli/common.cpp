@@ -1,7 +1,5 @@
 #include "common.h"
 
-#include <charconv>
-
 #include "builtin_pictures.h"
 #include "image/bmp.h"
 
@@ -10,28 +8,6 @@
 #endif
 
 namespace vyr::cli {
-
-long long ParseInt(std::string_view text, std::string_view what, long long low, long long high) {
-  long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-    throw Refusal(std::string(what) + ": not a whole number: '" + std::string(text) + "'");
-  }
-  if (value < low || value > high) {
-    throw Refusal(std::string(what) + ": " + std::string(text) + " is outside " + std::to_string(low) + " to " +
-                  std::to_string(high));
-  }
-  return value;
-}
-
-std::pair<int, int> ParsePair(std::string_view text, std::string_view what, long long low, long long high) {
-  const auto comma = text.find(',');
-  if (comma == std::string_view::npos) {
-    throw Refusal(std::string(what) + ": expected X,Y but got '" + std::string(text) + "'");
-  }
-  return {static_cast<int>(ParseInt(text.substr(0, comma), what, low, high)),
-          static_cast<int>(ParseInt(text.substr(comma + 1), what, low, high))};
-}
 
 Image ReadShot(const std::string& path) {
   BmpReadResult read = ReadBmpFile(PathFromUtf8(path));

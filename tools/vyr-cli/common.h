@@ -1,6 +1,6 @@
 #pragma once
 
-// What the commands of vyr-cli share: refusals, argument parsing, screenshots and the pictures.
+// What the commands of vyr-cli share: the command line, screenshots and the pictures.
 
 #include <filesystem>
 #include <optional>
@@ -10,21 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "command_line.h"
 #include "detection/table_files.h"
 #include "image/image.h"
 #include "json.h"
 
 namespace vyr::cli {
-
-// A refusal with its one-line reason, naming the file or argument: exit status 2.
-struct Refusal : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-using Args = std::vector<std::string>;
-
-long long ParseInt(std::string_view text, std::string_view what, long long low, long long high);
-std::pair<int, int> ParsePair(std::string_view text, std::string_view what, long long low, long long high);
 
 // A screenshot from a BMP file; a file that cannot be read is refused, naming it.
 Image ReadShot(const std::string& path);
@@ -40,13 +31,13 @@ std::vector<std::filesystem::path> TableFolders(const std::vector<std::string>& 
 // The picture each layout compares with (index 0 unused), as vyr.exe would choose it.
 std::vector<TableChoice> ChooseTables(const std::vector<std::filesystem::path>& folders);
 
-// The commands.
-void Classify(const Args& args, Json& json);
-void Find(const Args& args, Json& json);
-void Aim(const Args& args, Json& json);
-void Tables(const Args& args, Json& json);
-void Learn(const Args& args, Json& json, std::ostream& err);
-void Diagnose(const Args& args, Json& json);
-void Capture(const Args& args, Json& json);
+// The commands, on their parsed command line (see Commands() for what each takes).
+void Classify(const CommandLine& line, Json& json);
+void Find(const CommandLine& line, Json& json);
+void Aim(const CommandLine& line, Json& json);
+void Tables(const CommandLine& line, Json& json);
+void Learn(const CommandLine& line, Json& json, std::ostream& err);
+void Diagnose(const CommandLine& line, Json& json);
+void Capture(const CommandLine& line, Json& json);
 
 }  // namespace vyr::cli

@@ -1,13 +1,17 @@
 #pragma once
 
 // A small writer of one JSON document: objects, arrays, numbers, strings (UTF-8 passed through,
-// quotes and control characters escaped), true, false and null.
+// quotes and control characters escaped), true, false and null. The document is always
+// well-formed UTF-8: a byte of a string that is not (a Linux file name may hold any byte) is
+// written as the text \xHH, that is "\\xHH" in the JSON.
 
 #include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "escape.h"
 
 namespace vyr::cli {
 
@@ -71,8 +75,10 @@ class Json {
   }
   void Quote(std::string_view value) {
     text_ += '"';
-    for (const char c : value) {
+    for (std::size_t at = 0; at < value.size();) {
+      const char c = value[at];
       const auto u = static_cast<unsigned char>(c);
+      const std::size_t length = Utf8Length(value, at);
       if (c == '"' || c == '\\') {
         text_ += '\\';
         text_ += c;
@@ -81,9 +87,15 @@ class Json {
         text_ += "\\u00";
         text_ += kHex[u >> 4];
         text_ += kHex[u & 15];
+      } else if (length == 0) {
+        text_ += '\\';  // the backslash of \xHH, itself escaped
+        AppendHexEscape(text_, 'x', u, 2);
       } else {
-        text_ += c;
+        text_.append(value.substr(at, length));
+        at += length;
+        continue;
       }
+      ++at;
     }
     text_ += '"';
   }

@@ -19,36 +19,6 @@
 namespace vyr::cli {
 namespace {
 
-// The output file of -o, and the rest of the arguments (files, other options).
-struct LearnArgs {
-  std::vector<std::string> shots;
-  std::optional<int> layout;
-  std::string output;
-};
-
-LearnArgs ParseLearn(const Args& args) {
-  LearnArgs a;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw Refusal(arg + ": needs a value");
-      return args[++i];
-    };
-    if (arg == "--layout") {
-      a.layout = static_cast<int>(ParseInt(value(), "--layout", 1, 4));
-    } else if (arg == "-o") {
-      a.output = value();
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw Refusal(arg + ": unknown option");
-    } else {
-      a.shots.push_back(arg);
-    }
-  }
-  if (a.shots.empty()) throw Refusal("learn: give the captures to learn from");
-  if (a.output.empty()) throw Refusal("learn: -o FILE names the picture to write");
-  return a;
-}
-
 // The layout a screenshot shows by its probes, or 0.
 int LayoutOf(const Image& shot) {
   const ProbeVerdict v = JudgeProbes([&](int dx, int dy) { return ProbeRead(shot, dx, dy); });
@@ -58,8 +28,7 @@ int LayoutOf(const Image& shot) {
 
 }  // namespace
 
-void Learn(const Args& args, Json& json, std::ostream& err) {
-  const LearnArgs a = ParseLearn(args);
+void Learn(const CommandLine& a, Json& json, std::ostream& err) {
   std::vector<Image> shots;
   for (const std::string& file : a.shots) {
     shots.push_back(ReadShot(file));
@@ -129,18 +98,9 @@ void Learn(const Args& args, Json& json, std::ostream& err) {
   json.EndObject();
 }
 
-void Diagnose(const Args& args, Json& json) {
-  if (args.size() < 2) throw Refusal("diagnose: expected a screenshot");
-  std::vector<std::string> folders;
-  for (std::size_t i = 2; i < args.size(); ++i) {
-    if (args[i] == "--tables" && i + 1 < args.size()) {
-      folders.push_back(args[++i]);
-    } else {
-      throw Refusal(args[i] + ": unknown option");
-    }
-  }
-  const Image shot = ReadShot(args[1]);
-  const std::vector<TableChoice> tables = ChooseTables(TableFolders(folders));
+void Diagnose(const CommandLine& line, Json& json) {
+  const Image shot = ReadShot(line.shots.at(0));
+  const std::vector<TableChoice> tables = ChooseTables(TableFolders(line.tables));
   const ProbeVerdict v = JudgeProbes([&](int dx, int dy) { return ProbeRead(shot, dx, dy); });
   const Colour main = v.main;
   const Colour second = ProbeRead(shot, kSecondProbe.dx, kSecondProbe.dy);
@@ -243,20 +203,13 @@ void Diagnose(const Args& args, Json& json) {
   }
   json.EndObject();
   json.Key("advice").BeginArray();
-  for (const std::string& line : advice) json.String(line);
+  for (const std::string& words : advice) json.String(words);
   json.EndArray();
   json.EndObject();
 }
 
-void Capture(const Args& args, Json& json) {
-  std::string output = "capture.bmp";
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "-o" && i + 1 < args.size()) {
-      output = args[++i];
-    } else {
-      throw Refusal(args[i] + ": unknown option");
-    }
-  }
+void Capture(const CommandLine& line, Json& json) {
+  const std::string output = line.output.empty() ? "capture.bmp" : line.output;
 #ifdef _WIN32
   const std::wstring title = [] {
     const std::string_view t = kGameWindowTitle;
@@ -286,6 +239,7 @@ void Capture(const Args& args, Json& json) {
   json.EndObject();
 #else
   (void)json;
+  (void)output;
   throw Refusal("capture: copies the game window from the screen, on Windows (or under Wine) only");
 #endif
 }

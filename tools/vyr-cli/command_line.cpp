@@ -1,0 +1,246 @@
+#include "command_line.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace vyr::cli {
+
+long long ParseInt(std::string_view text, std::string_view what, long long low, long long high) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    throw Refusal(std::string(what) + ": not a whole number: '" + std::string(text) + "'");
+  }
+  if (value < low || value > high) {
+    throw Refusal(std::string(what) + ": " + std::string(text) + " is outside " + std::to_string(low) + " to " +
+                  std::to_string(high));
+  }
+  return value;
+}
+
+std::pair<int, int> ParsePair(std::string_view text, std::string_view what, long long low, long long high) {
+  const auto comma = text.find(',');
+  if (comma == std::string_view::npos) {
+    throw Refusal(std::string(what) + ": expected X,Y but got '" + std::string(text) + "'");
+  }
+  return {static_cast<int>(ParseInt(text.substr(0, comma), what, low, high)),
+          static_cast<int>(ParseInt(text.substr(comma + 1), what, low, high))};
+}
+
+namespace {
+
+// The arguments and options that several commands share.
+const ArgumentSpec kShot{"SHOT.bmp", [](CommandLine& c, const std::string& v) { c.shots.push_back(v); }};
+const ArgumentSpec kX{"X", [](CommandLine& c, const std::string& v) {
+                        c.x = static_cast<int>(ParseInt(v, "X", -1000000, 1000000));
+                      }};
+const ArgumentSpec kY{"Y", [](CommandLine& c, const std::string& v) {
+                        c.y = static_cast<int>(ParseInt(v, "Y", -1000000, 1000000));
+                      }};
+
+// 0 is the layout of a table Vyr does not know: find then searches nothing.
+const OptionSpec kLayout{"--layout", "N", [](CommandLine& c, const std::string& v) {
+                           c.layout = static_cast<int>(ParseInt(v, "--layout", 0, 4));
+                         }};
+// An aim needs pockets, and only the four tables have them.
+const OptionSpec kAimLayout{"--layout", "N", [](CommandLine& c, const std::string& v) {
+                              if (v == "0") {
+                                throw Refusal("--layout 0 is a table Vyr does not know, without pockets to aim at: "
+                                              "give 1 to 4");
+                              }
+                              c.layout = static_cast<int>(ParseInt(v, "--layout", 1, 4));
+                            }};
+const OptionSpec kLearnLayout{"--layout", "N", [](CommandLine& c, const std::string& v) {
+                                c.layout = static_cast<int>(ParseInt(v, "--layout", 1, 4));
+                              }};
+const OptionSpec kMode{"--mode", "auto|right|hotkey", [](CommandLine& c, const std::string& v) {
+                         if (v == "auto") {
+                           c.mode = 0;
+                         } else if (v == "right") {
+                           c.mode = 1;
+                         } else if (v == "hotkey") {
+                           c.mode = 2;
+                         } else {
+                           throw Refusal("--mode: expected auto, right or hotkey but got '" + v + "'");
+                         }
+                       }};
+const OptionSpec kTables{"--tables", "DIR", [](CommandLine& c, const std::string& v) { c.tables.push_back(v); }};
+const OptionSpec kTarget{"--target", "X,Y", [](CommandLine& c, const std::string& v) {
+                           c.target = ParsePair(v, "--target", -32768, 32767);
+                         }};
+const OptionSpec kOffset{"--offset", "DX,DY", [](CommandLine& c, const std::string& v) {
+                           c.offset = ParsePair(v, "--offset", -32768, 32767);
+                         }};
+const OptionSpec kNoGuides{"--no-guides", "", [](CommandLine& c, const std::string&) { c.guides = false; }};
+const OptionSpec kNoCursor{"--no-cursor", "", [](CommandLine& c, const std::string&) { c.cursor = false; }};
+const OptionSpec kOutput{"-o", "FILE", [](CommandLine& c, const std::string& v) { c.output = v; }};
+const OptionSpec kRequiredOutput{"-o", "FILE", [](CommandLine& c, const std::string& v) { c.output = v; }, true};
+
+bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+
+// "-x", "--name": an option; "-", "-5" and "-5,3" are values.
+bool LooksLikeOption(std::string_view arg) {
+  return arg.size() >= 2 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
+}
+
+// The helpers below build with += throughout: GCC 12 warns falsely (-Wrestrict) on a short
+// literal + std::string.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
+
+std::string OptionText(const OptionSpec& option) {
+  std::string text(option.name);
+  if (!option.value.empty()) {
+    text += ' ';
+    text += option.value;
+  }
+  return text;
+}
+
+std::string ArgumentsText(const CommandSpec& spec) {
+  std::string text;
+  for (const ArgumentSpec& argument : spec.arguments) {
+    if (!text.empty()) text += ' ';
+    text += argument.name;
+  }
+  if (spec.lastRepeats) text += "...";
+  return text;
+}
+
+// "find SHOT.bmp X Y [--layout N] [--mode auto|right|hotkey] [--tables DIR]"
+std::string UsageLine(const CommandSpec& spec) {
+  std::string line(spec.name);
+  if (!spec.arguments.empty()) {
+    line += ' ';
+    line += ArgumentsText(spec);
+  }
+  for (const OptionSpec& option : spec.options) {
+    line += option.required ? " " : " [";
+    line += OptionText(option);
+    if (!option.required) line += ']';
+  }
+  return line;
+}
+
+std::string OptionsText(const CommandSpec& spec) {
+  if (spec.options.empty()) return "it takes none";
+  std::string text = "it takes";
+  for (const OptionSpec& option : spec.options) {
+    text += ' ';
+    text += OptionText(option);
+  }
+  return text;
+}
+
+}  // namespace
+
+const std::vector<CommandSpec>& Commands() {
+  static const std::vector<CommandSpec> commands = {
+      {"classify", {kShot}, false, {}, {}},
+      {"find", {kShot, kX, kY}, false, {kLayout, kMode, kTables}, {}},
+      {"aim", {kShot, kX, kY}, false, {kAimLayout, kMode, kTarget, kOffset, kNoGuides, kNoCursor, kTables}, {}},
+      {"tables", {}, false, {kTables}, {}},
+      {"capture", {}, false, {kOutput}, "(Windows)"},
+      {"learn", {kShot}, true, {kLearnLayout, kRequiredOutput}, {}},
+      {"diagnose", {kShot}, false, {kTables}, {}},
+  };
+  return commands;
+}
+
+std::string Usage() {
+  std::string text;
+  for (const CommandSpec& spec : Commands()) {
+    text += text.empty() ? "usage: vyr-cli " : "       vyr-cli ";
+    text += UsageLine(spec);
+    if (!spec.note.empty()) {
+      text += "   ";
+      text += spec.note;
+    }
+    text += '\n';
+  }
+  text +=
+      "SHOT.bmp is a picture of the game window from its top-left corner; X and Y are points in it.\n"
+      "--tables DIR looks for the player's own pictures 1.bmp to 4.bmp in DIR first.\n";
+  return text;
+}
+
+CommandLine ParseCommandLine(const Args& args) {
+  if (args.empty()) throw Refusal("no command given (vyr-cli --help lists them)");
+  if (IsHelp(args[0])) {
+    if (args.size() > 1) throw Refusal(args[0] + " stands alone, but " + Quoted(args[1]) + " follows it");
+    CommandLine help;
+    help.command = "help";
+    return help;
+  }
+  const std::vector<CommandSpec>& commands = Commands();
+  const auto spec = std::find_if(commands.begin(), commands.end(),
+                                 [&](const CommandSpec& c) { return c.name == args[0]; });
+  if (spec == commands.end()) {
+    std::string names;
+    for (const CommandSpec& c : commands) {
+      if (!names.empty()) names += ", ";
+      names += c.name;
+    }
+    throw Refusal(args[0] + ": unknown command (" + names + ")");
+  }
+  const std::string name(spec->name);
+
+  CommandLine line;
+  line.command = name;
+  // A bad value is refused naming the command, then the argument or option.
+  const auto take = [&](Take into, const std::string& text) {
+    try {
+      into(line, text);
+    } catch (const Refusal& refusal) {
+      throw Refusal(name + ": " + refusal.what());
+    }
+  };
+  std::size_t positional = 0;
+  std::vector<std::string_view> given;
+  bool optionsEnded = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && LooksLikeOption(arg)) {
+      const auto option = std::find_if(spec->options.begin(), spec->options.end(),
+                                       [&](const OptionSpec& o) { return o.name == arg; });
+      if (option == spec->options.end()) {
+        throw Refusal(name + ": " + arg + " is not an option of this command (" + OptionsText(*spec) + ")");
+      }
+      if (option->value.empty()) {
+        take(option->take, {});
+      } else {
+        // A value never looks like an option: "--tables --layout 1" misses the folder.
+        if (i + 1 >= args.size() || LooksLikeOption(args[i + 1])) {
+          throw Refusal(name + ": " + arg + " needs a value (" + std::string(option->value) + ")");
+        }
+        take(option->take, args[++i]);
+      }
+      given.push_back(option->name);
+      continue;
+    }
+    if (positional < spec->arguments.size()) {
+      take(spec->arguments[positional++].take, arg);
+    } else if (spec->lastRepeats && !spec->arguments.empty()) {
+      take(spec->arguments.back().take, arg);
+    } else {
+      throw Refusal(name + ": unexpected argument " + Quoted(arg) + " (vyr-cli " + UsageLine(*spec) + ")");
+    }
+  }
+  if (positional < spec->arguments.size()) throw Refusal(name + ": expected " + ArgumentsText(*spec));
+  for (const OptionSpec& option : spec->options) {
+    if (option.required && std::find(given.begin(), given.end(), option.name) == given.end()) {
+      throw Refusal(name + ": needs " + OptionText(option));
+    }
+  }
+  return line;
+}
+
+}  // namespace vyr::cli

@@ -1,0 +1,77 @@
+#pragma once
+
+// The command line of vyr-cli: which command, its arguments and its options. Every command
+// declares what it takes in one table (Commands()), and one parser reads them all. Parsing is a
+// function of the arguments alone: it touches no file, so that it can be tested and fuzzed alone.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vyr::cli {
+
+// A refusal with its one-line reason, naming the file or argument: exit status 2.
+struct Refusal : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+using Args = std::vector<std::string>;
+
+// A whole number in [low, high], or a pair of them as "X,Y"; refused naming `what` otherwise.
+long long ParseInt(std::string_view text, std::string_view what, long long low, long long high);
+std::pair<int, int> ParsePair(std::string_view text, std::string_view what, long long low, long long high);
+
+// What a command line asks for. A command fills what it declares; the rest keeps its default.
+struct CommandLine {
+  std::string command;              // "help" for --help (or -h) alone
+  std::vector<std::string> shots;   // SHOT.bmp: the screenshots, in order
+  int x = 0, y = 0;                 // X Y: a point in the screenshot
+  std::optional<int> layout;        // --layout N
+  int mode = 2;                     // --mode: 0 auto, 1 right, 2 hotkey
+  std::optional<std::pair<int, int>> target, offset;  // --target X,Y, --offset DX,DY
+  bool guides = true, cursor = true;                  // --no-guides, --no-cursor
+  std::vector<std::string> tables;  // --tables DIR, each time it is given
+  std::string output;               // -o FILE
+};
+
+// Puts one argument's text (a positional argument, or an option's value; "" for a switch) into
+// the command line, or refuses it.
+using Take = void (*)(CommandLine&, const std::string&);
+
+struct ArgumentSpec {
+  std::string_view name;  // "SHOT.bmp", "X"
+  Take take;
+};
+
+struct OptionSpec {
+  std::string_view name;   // "--layout"
+  std::string_view value;  // what its value is, "N"; empty for a switch
+  Take take;
+  bool required = false;
+};
+
+struct CommandSpec {
+  std::string_view name;
+  std::vector<ArgumentSpec> arguments;  // positional, in this order
+  bool lastRepeats = false;             // the last argument may come again and again ("SHOT.bmp...")
+  std::vector<OptionSpec> options;
+  std::string_view note;                // shown after the usage line, "(Windows)"
+};
+
+// Every command, in the order the usage lists them.
+const std::vector<CommandSpec>& Commands();
+
+// The text of vyr-cli --help.
+std::string Usage();
+
+// Reads the command line (the arguments after the program's name). Options may come before,
+// between and after the positional arguments; an argument that starts with '-' is an option unless
+// a digit follows (-5 is a number, - a file name), and everything after "--" is positional. Throws Refusal with one
+// line: no or an unknown command, an option the command does not take, an option without its
+// value, a bad value, too few or too many arguments, anything after --help.
+CommandLine ParseCommandLine(const Args& args);
+
+}  // namespace vyr::cli
