@@ -4,22 +4,31 @@
 // the automatic mode takes a shape that is not a ball for one.
 //
 //   vyr_finder_accuracy [--seed N] [--points N] [--rim] [--details]
+//   vyr_finder_accuracy --write-shots DIR [--seed N]
 //
 // For every ball it points at random pixels inside the ball (hot-key mode and automatic mode) and
 // counts an answer as right when the centre is within 1 pixel of the ball's true centre in both
 // directions (and, stricter, within 1 pixel in distance). Prints a table of shares and the time
 // per call. A plain program, not a test: the figures are measured, never asserted.
+//
+// With --write-shots it writes generated screenshots instead (shot-NNN.bmp, the game window from
+// its top-left corner) and points.txt, one line per point to try: file, x, y and what lies under
+// the point (isolated, cushion, pocket, touching, shape, empty, outside). bench/compare_cli_runs.py
+// runs two builds of vyr-cli over them.
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "image/bmp.h"
 #include "platform/sim/sim_desktop.h"
 #include "table_scenes.h"
 
@@ -144,23 +153,98 @@ void Measure(const scene::TableScene& s, const Image& table, const Options& o, s
   }
 }
 
+// Generated screenshots and the points to try on them, for comparing two builds of vyr-cli.
+int WriteShots(const std::filesystem::path& dir, std::uint32_t seed) {
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  std::ofstream list(dir / "points.txt");
+  int shots = 0, points = 0;
+  const auto write = [&](const scene::TableScene& s, const char* kind,
+                         const std::vector<std::pair<std::pair<int, int>, std::string>>& extra) {
+    if (s.balls.empty() && extra.empty()) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "shot-%03d.bmp", shots++);
+    std::string why;
+    if (!WriteBmpFile(dir / name, s.window, &why)) {
+      std::fprintf(stderr, "%s: %s\n", name, why.c_str());
+      return;
+    }
+    std::mt19937 random(seed * 977 + static_cast<std::uint32_t>(shots));
+    const double r = static_cast<double>(kBallRadiusTable[s.layout]);
+    for (const scene::PlacedBall& b : s.balls) {
+      for (int i = 0; i < 3; ++i) {
+        int x = 0, y = 0;
+        do {
+          x = static_cast<int>(std::floor(b.x - r)) + std::uniform_int_distribution<int>(0, static_cast<int>(2 * r) + 2)(random);
+          y = static_cast<int>(std::floor(b.y - r)) + std::uniform_int_distribution<int>(0, static_cast<int>(2 * r) + 2)(random);
+        } while (std::hypot(x - b.x, y - b.y) > r);
+        list << name << ' ' << x << ' ' << y << ' ' << kind << '\n';
+        ++points;
+      }
+    }
+    for (const auto& [at, what] : extra) {
+      list << name << ' ' << at.first << ' ' << at.second << ' ' << what << '\n';
+      ++points;
+    }
+    // Empty cloth, away from every ball, and points outside the window on every side.
+    int ex = 300, ey = 300;
+    while (std::any_of(s.balls.begin(), s.balls.end(), [&](const scene::PlacedBall& b) {
+      return std::hypot(b.x - ex, b.y - ey) < 3 * r;
+    })) {
+      ex += 17;
+    }
+    list << name << ' ' << ex << ' ' << ey << " empty\n";
+    list << name << ' ' << -20 << ' ' << 200 << " outside\n";
+    list << name << ' ' << s.window.Width() + 15 << ' ' << 200 << " outside\n";
+    list << name << ' ' << 300 << ' ' << -10 << " outside\n";
+    list << name << ' ' << 300 << ' ' << s.window.Height() + 5 << " outside\n";
+    points += 5;
+  };
+  for (int layout = 1; layout <= 4; ++layout) {
+    scene::SceneMaker maker(layout, seed * 16 + static_cast<std::uint32_t>(layout));
+    for (int i = 0; i < 3; ++i) write(maker.Isolated(8), "isolated", {});
+    for (int i = 0; i < 2; ++i) write(maker.AgainstCushions(8), "cushion", {});
+    for (int i = 0; i < 2; ++i) write(maker.NearPockets(), "pocket", {});
+    for (int degrees = 0; degrees < 360; degrees += 30) write(maker.Pair(degrees + 1.3), "touching", {});
+    for (int count = 3; count <= 7; ++count) write(maker.Cluster(count), "touching", {});
+    write(maker.Flower(), "touching", {});
+    std::vector<scene::SceneMaker::Shape> shapes;
+    const scene::TableScene notBalls = maker.NotBalls(&shapes);
+    std::vector<std::pair<std::pair<int, int>, std::string>> on;
+    for (const auto& shape : shapes) {
+      std::string what = "shape:" + shape.kind;
+      std::replace(what.begin(), what.end(), ' ', '-');
+      on.push_back({{shape.x, shape.y}, what});
+    }
+    write(notBalls, "", on);
+  }
+  std::printf("%d screenshots, %d points in %s\n", shots, points, dir.string().c_str());
+  return 0;
+}
+
 int Main(int argc, char** argv) {
   Options o;
+  std::string shotsDir;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--seed" && i + 1 < argc) {
       o.seed = static_cast<std::uint32_t>(std::stoul(argv[++i]));
     } else if (a == "--points" && i + 1 < argc) {
       o.points = std::max(1, std::stoi(argv[++i]));
+    } else if (a == "--write-shots" && i + 1 < argc) {
+      shotsDir = argv[++i];
     } else if (a == "--rim") {
       o.rim = true;
     } else if (a == "--details") {
       o.details = true;
     } else {
-      std::fprintf(stderr, "usage: vyr_finder_accuracy [--seed N] [--points N] [--rim] [--details]\n");
+      std::fprintf(stderr,
+                   "usage: vyr_finder_accuracy [--seed N] [--points N] [--rim] [--details]\n"
+                   "       vyr_finder_accuracy --write-shots DIR [--seed N]\n");
       return 2;
     }
   }
+  if (!shotsDir.empty()) return WriteShots(shotsDir, o.seed);
 
   const char* kinds[] = {"isolated", "cushion", "pocket", "pair", "cluster", "flower", "cushion pair"};
   std::map<std::string, Tally> total;
