@@ -246,7 +246,7 @@ int Main(int argc, char** argv) {
   }
   if (!shotsDir.empty()) return WriteShots(shotsDir, o.seed);
 
-  const char* kinds[] = {"isolated", "cushion", "pocket", "pair", "cluster", "flower", "cushion pair"};
+  const char* kinds[] = {"isolated", "cushion", "pocket", "pair", "cluster", "flower", "cushion pair", "pocket pair"};
   std::map<std::string, Tally> total;
   long long shapes = 0, shapesTaken = 0;
   std::map<std::string, long long> takenByKind;
@@ -264,6 +264,7 @@ int Main(int argc, char** argv) {
     }
     for (int i = 0; i < 8; ++i) run(maker.Flower());
     for (int i = 0; i < 20; ++i) run(maker.PairAgainstCushion());
+    for (int i = 0; i < 18; ++i) run(maker.PairNearPocket(1 + i % 6));
 
     std::vector<scene::SceneMaker::Shape> list;
     const scene::TableScene notBalls = maker.NotBalls(&list);
@@ -295,7 +296,7 @@ int Main(int argc, char** argv) {
                 Share(t.within, t.calls), Share(t.withinDistance, t.calls), Share(t.autoFound, t.calls),
                 Share(t.autoWithin, t.calls), Median(t.micros));
     const std::string k = kind;
-    if (k == "pair" || k == "cluster" || k == "flower" || k == "cushion pair") touching.Add(t);
+    if (k == "pair" || k == "cluster" || k == "flower" || k == "cushion pair" || k == "pocket pair") touching.Add(t);
   }
   std::printf("touching balls: %lld calls, %.2f%% within 1 px (hot-key), %.2f%% (automatic)\n", touching.calls,
               Share(touching.within, touching.calls), Share(touching.autoWithin, touching.calls));

@@ -189,8 +189,14 @@ TEST(CaptureBox, SameAnswersAsACopyOfTheWholeWindow) {
     SCOPED_TRACE(w.name);
     FrameFinder boxes(w.layout, w.table, w.window, false), whole(w.layout, w.table, w.window, true);
     std::vector<ScreenPoint> points;
-    // A coarse grid over the window and beyond each of its sides, and the worked example's point.
-    for (int y = -70; y < w.window.Height() + 70; y += 37) {
+    // A coarse grid over the table and beyond the window's sides; rows along the window's bottom
+    // edge, above and below it (the panel under the table differs from the picture everywhere,
+    // and each point there is slow to search); the worked example's point.
+    const int tableHeight = w.table.Height();
+    for (int y = -70; y < tableHeight + 40; y += 37) {
+      for (int x = -70; x < w.window.Width() + 70; x += 37) points.push_back({x, y});
+    }
+    for (const int y : {w.window.Height() - 8, w.window.Height() + 6, w.window.Height() + 60}) {
       for (int x = -70; x < w.window.Width() + 70; x += 37) points.push_back({x, y});
     }
     points.push_back({403, 198});

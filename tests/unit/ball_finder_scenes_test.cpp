@@ -107,7 +107,7 @@ TEST_P(EachLayout, SizeBandTakesBallsAndTurnsDownOtherShapes) {
 
 // Touching balls: each ball is found, wherever on it the point lies, and not the middle of the
 // group. Pairs every fifteen degrees, clusters of three to seven, a ball surrounded by six, a
-// pair against a cushion.
+// pair against a cushion and pairs next to pockets.
 TEST_P(EachLayout, TouchingBallsAreFoundOneByOne) {
   scene::SceneMaker maker(GetParam(), 11);
   SceneDesk desk(maker);
@@ -116,6 +116,8 @@ TEST_P(EachLayout, TouchingBallsAreFoundOneByOne) {
   for (int count = 3; count <= 7; ++count) ExpectEveryBallFound(desk, maker.Cluster(count), maker.Radius());
   ExpectEveryBallFound(desk, maker.Flower(), maker.Radius());
   ExpectEveryBallFound(desk, maker.PairAgainstCushion(), maker.Radius());
+  ExpectEveryBallFound(desk, maker.PairNearPocket(2), maker.Radius());
+  ExpectEveryBallFound(desk, maker.PairNearPocket(4), maker.Radius());
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EachLayout, ::testing::Values(1, 2, 3, 4),

@@ -223,6 +223,20 @@ TableScene SceneMaker::PairAgainstCushion() {
   return Draw("cushion pair", {});
 }
 
+TableScene SceneMaker::PairNearPocket(int pocket) {
+  for (int attempt = 0; attempt < 2000; ++attempt) {
+    const double a = Uniform(0, 2 * std::numbers::pi), distance = Uniform(0, 2 * radius_);
+    const double x = kPocketBaseX[layout_][pocket] + distance * std::cos(a);
+    const double y = kPocketBaseY[layout_][pocket] + distance * std::sin(a);
+    if (!FitsOnCloth(x, y, true)) continue;
+    const double b = Uniform(0, 2 * std::numbers::pi), d = 2 * radius_ + Uniform(0.0, 0.2);
+    const double x2 = x + d * std::cos(b), y2 = y + d * std::sin(b);
+    if (!FitsOnCloth(x2, y2, true)) continue;
+    return Draw("pocket pair", {RandomBall(x, y), RandomBall(x2, y2)});
+  }
+  return Draw("pocket pair", {});
+}
+
 TableScene SceneMaker::NotBalls(std::vector<Shape>* shapes) {
   TableScene scene = Draw("not balls", {});
   Image& w = scene.window;

@@ -58,6 +58,8 @@ class SceneMaker {
   TableScene Flower();
   // A ball touching a cushion and a second ball touching it.
   TableScene PairAgainstCushion();
+  // Two touching balls next to a pocket, the first within two radii of the pocket point.
+  TableScene PairNearPocket(int pocket);
 
   // Shapes that are not balls, drawn on the cloth, each with a point on it.
   struct Shape {
