@@ -74,10 +74,12 @@ struct SizeBand {
 };
 constexpr SizeBand kSizeBands[5] = {{0, 0}, {10, 11}, {13, 14}, {12, 13}, {15, 17}};
 
-// The search ends without a ball (a limit was reached inward, the layout became unknown, or a
-// screen copy could not be made).
+// The search ends without a ball (a search ran inward to nothing, the layout became unknown, or
+// a screen copy could not be made).
 struct NoBall {};
-// An outward search ran past its limit: the region is wider than one ball.
+// The region is not one ball: an outward search ran past its limit, the centre lies on the table,
+// or a run that the searches stepped over held table pixels. The ball under the point is looked
+// for among touching balls.
 struct RunOut {};
 
 std::int32_t ClampToInt32(std::int64_t value) {

@@ -15,7 +15,7 @@ struct App;
 
 // What one call of the ball finder has copied into the capture buffer: the screen corner the
 // copy was taken at and the boxes of the buffer that hold this call's copy. A box leaves the list
-// when another call copies over part of it or the buffer is cut to a smaller size.
+// when another call copies over part of it, and shrinks when the buffer is cut smaller.
 struct CaptureRecord {
   int left = 0, top = 0;         // the game window's corner at the copy, in screen pixels
   std::vector<PixelBox> copied;  // in capture-buffer pixels, newest last
