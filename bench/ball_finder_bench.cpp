@@ -1,6 +1,8 @@
 // How long the ball finder and a whole solve take on the enlarged 8-ball table (1024 x 588).
-// The desktop here copies the screen with one memory copy and shows nothing, so the figures
-// are those of the search and the aim themselves.
+// The desktop here copies the screen with one memory copy per row and shows nothing, so the
+// figures are those of the copy, the search and the aim themselves. The finder copies only the
+// box its search can reach around the point (125 x 101 pixels); the copy of the whole window is
+// measured beside it for comparison.
 
 #include <benchmark/benchmark.h>
 
@@ -64,16 +66,26 @@ struct Bench {
   }
 };
 
-// The screen copy alone, which every call of the finder makes first: the rest of each figure
-// below is the search itself.
-void ScreenCopyOnly(benchmark::State& state) {
+// The screen copies alone: the box that every call of the finder copies first, and the whole
+// window that it used to copy. The rest of each figure below is the search itself.
+void ScreenCopyFinderBox(benchmark::State& state) {
+  Bench b;
+  const PixelBox box{512 - 50, 300 - 50, 125, 101};
+  for (auto _ : state) {
+    b.desk.CaptureScreenBox(kLeft, kTop, b.app.detection.picT, box);
+    benchmark::DoNotOptimize(b.app.detection.picT.Row(300));
+  }
+}
+BENCHMARK(ScreenCopyFinderBox)->Unit(benchmark::kMicrosecond);
+
+void ScreenCopyWholeWindow(benchmark::State& state) {
   Bench b;
   for (auto _ : state) {
     b.desk.CaptureScreen(kLeft, kTop, b.app.detection.picT);
     benchmark::DoNotOptimize(b.app.detection.picT.Row(0));
   }
 }
-BENCHMARK(ScreenCopyOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScreenCopyWholeWindow)->Unit(benchmark::kMicrosecond);
 
 void FindBallWithABall(benchmark::State& state) {
   Bench b;
@@ -93,9 +105,24 @@ void FindBallOnEmptyCloth(benchmark::State& state) {
 }
 BENCHMARK(FindBallOnEmptyCloth)->Unit(benchmark::kMicrosecond);
 
+void FindBallAmongTouchingBalls(benchmark::State& state) {
+  // Two balls side by side, touching: the searches along the axes see a region two balls wide,
+  // and the ball under the point is looked for among the two.
+  Bench b;
+  b.Ball(512, 300, 16.0);
+  b.Ball(544, 300, 16.0);
+  const ScreenPoint point{kLeft + 515, kTop + 297};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FindBall(b.app, point));
+    if (!b.app.detection.ballFound) state.SkipWithError("no ball found");
+  }
+}
+BENCHMARK(FindBallAmongTouchingBalls)->Unit(benchmark::kMicrosecond);
+
 void FindBallWorstCase(benchmark::State& state) {
-  // A 99 x 99 square: every edge search runs out to its limit of 50 and the radius search
-  // steps from 16 to 49.5 before the call ends.
+  // A 99 x 99 square: every edge search reaches its limit of 50 and the radius search steps
+  // from 16 to 50, yielding all the way; the region is wider than a ball and not round, and the
+  // search among touching balls finds no ball in it.
   Bench b;
   for (int y = 300 - 49; y <= 300 + 49; ++y) {
     for (int x = 512 - 49; x <= 512 + 49; ++x) b.desk.frame.Set(x, y, 0xFFFFFF);
@@ -103,7 +130,7 @@ void FindBallWorstCase(benchmark::State& state) {
   const ScreenPoint point{kLeft + 512, kTop + 300};
   for (auto _ : state) {
     benchmark::DoNotOptimize(FindBall(b.app, point));
-    state.counters["radius"] = static_cast<double>(b.app.detection.ballRadius);
+    if (b.app.detection.ballFound) state.SkipWithError("a ball found in a square");
   }
   state.counters["yields"] = benchmark::Counter(b.desk.YieldCount(), benchmark::Counter::kAvgIterations);
 }

@@ -137,17 +137,18 @@ class Find(CliTest):
         self.assertEqual(out["centre"], [x, y])
 
     def test_two_touching_balls(self):
-        # Side by side and touching, the two read as one wide region: the hot-key mode takes the
-        # middle of the pair, the automatic mode refuses it by its size.
+        # Side by side and touching, the two read as one wide region; the finder takes the ball
+        # under the point, in every mode, whichever of the two it is.
         r = RADIUS[3]
         a, b = (300, 250), (300 + math.floor(2 * r), 250)  # no cloth between them
         shot = self.shot(3, [a, b])
-        hotkey = self.ok("find", shot, a[0], a[1], "--mode", "hotkey")
-        self.assertTrue(hotkey["found"])
-        self.assertAlmostEqual(hotkey["centre"][0], (a[0] + b[0]) / 2, delta=1)
-        automatic = self.ok("find", shot, a[0], a[1], "--mode", "auto")
-        self.assertFalse(automatic["found"])
-        self.assertGreater(automatic["radius"], 13)
+        for ball, (x, y) in ((a, (a[0] + 4, a[1] - 3)), (b, (b[0] - 2, b[1] + 5))):
+            for mode in ("hotkey", "right", "auto"):
+                with self.subTest(ball=ball, mode=mode):
+                    out = self.ok("find", shot, x, y, "--mode", mode)
+                    self.assertTrue(out["found"])
+                    self.assertEqual(out["centre"], list(ball))
+                    self.assertAlmostEqual(out["radius"], r, places=5)
 
     def test_layout_given_by_hand(self):
         shot = self.shot(3, [(250, 330)])

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "unit/aim_desk.h"
 #include "unit/desk.h"
 #include "unit/table_pictures.h"
 
@@ -152,15 +153,12 @@ TEST_P(SizeBands, ApplyOnlyInTheAutomaticMode) {
   ShowTable(c.layout, {0, 0, c.width, 768}, c.width, c.height);
   DrawBall(screen, 400, 300, c.ballRadius);
   Show();
+  d.app.detection.ballRadius = 7.25f;  // from an earlier ball
   const Outcome automatic = Find({401, 302}, kAuto);
   EXPECT_EQ(automatic.found, c.acceptedInAuto);
   const float table = kBallRadiusTable[c.layout];
-  if (c.acceptedInAuto) {
-    EXPECT_FLOAT_EQ(automatic.radius, table);
-  } else {
-    // The measured radius stays, near the ball's own.
-    EXPECT_NEAR(automatic.radius, c.ballRadius, 0.75);
-  }
+  // A ball found sets the layout's radius; a region turned down leaves the radius as it was.
+  EXPECT_FLOAT_EQ(automatic.radius, c.acceptedInAuto ? table : 7.25f);
   for (const int mode : {kRight, kHotKey}) {
     const Outcome other = Find({401, 302}, mode);
     EXPECT_TRUE(other.found);
@@ -184,15 +182,59 @@ TEST(RadiusArithmetic, StepsAreKeptInSinglePrecision) {
   EXPECT_GT(r, 11.0f);
 }
 
-TEST_F(Finder, RadiusSearchThatRunsOutLeavesItsLastValue) {
+TEST_F(Finder, RadiusSearchThatRunsOutLeavesTheRadiusAsItWas) {
   ShowTable(1, {0, 0, 800, 600}, 800, 462);
   // The edges are found round the point, but the centre's row runs on to the right.
   DrawRect(screen, 390, 190, 410, 230);
   DrawRect(screen, 400, 205, 799, 215);
   Show();
+  d.app.detection.ballRadius = 10.2f;
   const Outcome o = Find({400, 200}, kHotKey);
   EXPECT_FALSE(o.found);
-  EXPECT_EQ(static_cast<double>(o.radius), 50.09980773925781);  // the first value beyond 50
+  // The search measures in a value of its own: the radius of the last ball found stays.
+  EXPECT_FLOAT_EQ(o.radius, 10.2f);
+}
+
+// F2 over something that is not a ball, in the hot-key mode of the 8-ball table, with the last
+// ball 90 pixels away: the failed search must leave the radius alone, so that the next aim-loop
+// tick ends the aim by distance (90 > 3r = 37.8) instead of re-aiming with a radius of 50.
+TEST(FailedSearch, LeavesTheRadiusForTheAimLoop) {
+  constexpr int F2 = 0x71;
+  AimDesk d(3);
+  ASSERT_TRUE(d.started);
+  d.PutBall(300, 250);
+  d.PointAt(300, 250);
+  d.sim.PressKey(F2);
+  ASSERT_TRUE(d.app.aim.aimEngaged);
+  ASSERT_FLOAT_EQ(d.app.detection.ballRadius, 12.6f);
+  ResetAim(d.app);  // the shot
+  d.app.aim.aimOffset = {2, 0};  // fine-tuned during that aim
+  // A region the searches measure across, but whose centre row runs on to the right for more
+  // than fifty pixels: the old radius search ran out at 50.1.
+  DrawRect(d.table, 380, 235, 400, 275);
+  DrawRect(d.table, 390, 250, 460, 256);
+  d.sim.GetWindow(d.game).content = d.table;
+  d.PointAt(390, 245);  // 90 pixels right of the ball's centre (and 5 up)
+  const AimState before = d.app.aim;
+  const std::size_t moves = d.sim.CursorMoves().size();
+  d.drawing.clear();
+  d.sim.PressKey(F2);
+  EXPECT_FALSE(d.app.detection.ballFound);
+  EXPECT_FLOAT_EQ(d.app.detection.ballRadius, 12.6f);
+  d.sim.Deliver(TimerTick{TimerId::AimLoop});
+  // The aim ends by distance, as with the right radius: the reset, the offset back to nothing.
+  EXPECT_FALSE(d.app.aim.aimEngaged);
+  EXPECT_EQ(d.app.aim.aimOffset, (Point16{0, 0}));
+  // No aim point was computed and the cursor stayed where the player put it.
+  EXPECT_EQ(d.app.aim.aimX, before.aimX);
+  EXPECT_EQ(d.app.aim.aimY, before.aimY);
+  EXPECT_EQ(d.app.aim.selectedPocket, before.selectedPocket);
+  EXPECT_EQ(d.sim.CursorMoves().size(), moves);
+  for (const OverlayOp& op : d.drawing) {
+    if (op.kind == OverlayOp::Kind::Circle) {
+      EXPECT_FLOAT_EQ(op.radius, 12.6f);
+    }
+  }
 }
 
 TEST_F(Finder, LayoutLostDuringAYieldEndsWithoutABall) {
