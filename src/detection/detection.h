@@ -14,6 +14,9 @@ struct App;
 struct DetectionState {
   Image picT;               // the capture buffer: the game window's area of the screen
   std::array<Image, 5> pic; // the reference pictures of the empty tables, by layout (index 0 unused)
+  // The pictures the program carries, by layout: what the finder goes back to when a learned
+  // picture is forgotten. The pictures in use (`pic`) follow the learning.
+  std::array<Image, 5> builtIn;
   bool ballFound = false;
   float ballRadius = 0.0f;
 

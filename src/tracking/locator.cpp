@@ -5,7 +5,9 @@
 namespace vyr {
 
 void TrackerTick(App& app) {
-  if (LocateGame(app) == LocateOutcome::Located) ClassifyTable(app);
+  const bool located = LocateGame(app) == LocateOutcome::Located;
+  if (located) ClassifyTable(app);
+  LearningTick(app, located);
 }
 
 LocateOutcome LocateGame(App& app) {

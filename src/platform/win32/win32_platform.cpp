@@ -1,6 +1,8 @@
 #include "platform/win32/win32_platform.h"
 
+#include "platform/win32/durable_file.h"
 #include "platform/win32/screen_copy.h"
+#include "platform/win32/table_folders.h"
 #include "platform/win32/text.h"
 
 namespace vyr::win32 {
@@ -18,7 +20,9 @@ WindowId AsId(HWND window) { return reinterpret_cast<WindowId>(window); }
 
 Win32Platform* Win32Platform::current_ = nullptr;
 
-Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) { current_ = this; }
+Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance), tablesFolder_(LearnedTablesFolder()) {
+  current_ = this;
+}
 
 Win32Platform::~Win32Platform() {
   if (current_ == this) current_ = nullptr;
@@ -81,6 +85,7 @@ void Win32Platform::MinimiseMainWindow() { ShowWindow(main_.Handle(), SW_MINIMIZ
 void Win32Platform::SetPanelPosition(Panel panel, int left, int top) { main_.SetPanelPosition(panel, left, top); }
 void Win32Platform::PrepareOpenSettingsLabel() { main_.PrepareOpenSettingsLabel(); }
 void Win32Platform::SetStatusText(const std::string& text) { main_.SetStatusText(Wide(text)); }
+void Win32Platform::SetTableText(const std::string& text) { main_.SetTableText(Wide(text)); }
 void Win32Platform::SetControlChecked(ControlId control, bool checked) { main_.SetChecked(control, checked); }
 void Win32Platform::SetComboSelection(int index) { main_.SetComboSelection(index); }
 
@@ -114,6 +119,28 @@ bool Win32Platform::WriteSetting(const std::string& key, const std::string& valu
   return RegSetValueExW(settings.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
+
+// --- The folder of learned tables ---
+
+std::optional<std::vector<std::uint8_t>> Win32Platform::ReadTableFile(const std::string& name, std::string* error) {
+  if (error) error->clear();
+  if (tablesFolder_.empty()) return std::nullopt;
+  return ReadWholeFileW(tablesFolder_ / Wide(name), error);
+}
+
+bool Win32Platform::WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) {
+  if (tablesFolder_.empty()) {
+    if (error) *error = "the system names no folder for application data (%APPDATA%)";
+    return false;
+  }
+  return WriteFileDurably(tablesFolder_ / Wide(name), bytes, error);
+}
+
+bool Win32Platform::DeleteTableFile(const std::string& name) {
+  return tablesFolder_.empty() || DeleteFileIfThere(tablesFolder_ / Wide(name));
+}
+
+std::int64_t Win32Platform::MonotonicMs() { return static_cast<std::int64_t>(GetTickCount64()); }
 
 // --- Timers ---
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -39,10 +40,15 @@ class Win32Platform final : public Platform {
   void SetPanelPosition(Panel panel, int left, int top) override;
   void PrepareOpenSettingsLabel() override;
   void SetStatusText(const std::string& text) override;
+  void SetTableText(const std::string& text) override;
   void SetControlChecked(ControlId control, bool checked) override;
   void SetComboSelection(int index) override;
   std::optional<std::string> ReadSetting(const std::string& key) override;
   bool WriteSetting(const std::string& key, const std::string& value) override;
+  std::optional<std::vector<std::uint8_t>> ReadTableFile(const std::string& name, std::string* error) override;
+  bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) override;
+  bool DeleteTableFile(const std::string& name) override;
+  std::int64_t MonotonicMs() override;
   void SetTimerEnabled(TimerId timer, bool enabled) override;
   WindowId FindWindowByTitle(const std::string& title) override;
   std::uint32_t WindowProcessId(WindowId window) override;
@@ -82,6 +88,7 @@ class Win32Platform final : public Platform {
   std::array<bool, 2> timerEnabled_{};
   WNDPROC previousWindowProc_ = nullptr;
   DibSection capture_;
+  std::filesystem::path tablesFolder_;  // %APPDATA%\Vyr\tables; empty when there is none
 
   static Win32Platform* current_;  // the one instance, for the two system callbacks
 };
