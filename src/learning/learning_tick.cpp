@@ -220,7 +220,8 @@ void LearningTick(App& app, bool located) {
 }
 
 void RelearnTable(App& app) {
-  const std::uint8_t layout = app.tracking.tableType;
+  // The table on screen at the last tick; without one there is nothing to forget.
+  const std::uint8_t layout = app.learning.layout;
   if (!app.learning.enabled || !ValidLayout(layout)) return;
   LayoutLearning& l = Ensure(app, layout);
   l.learner->Forget();
