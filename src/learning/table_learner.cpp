@@ -54,14 +54,18 @@ std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
   return Mix(h);
 }
 
-// A fingerprint of the box of a picture, to recognise a scene that comes again.
+// A fingerprint of the box of a picture, to recognise a scene that comes again. Every other row
+// is enough: whatever moves on a table (a ball, a cue) spans more than one.
 std::uint64_t HashArea(const Image& frame, PixelBox box) {
   std::uint64_t lane[4] = {1, 2, 3, 4};
-  for (int y = box.top; y < box.top + box.height; ++y) {
+  const auto pair = [](const Colour* p) {
+    return static_cast<std::uint64_t>(p[0] & kColourMask) | static_cast<std::uint64_t>(p[1] & kColourMask) << 32;
+  };
+  for (int y = box.top; y < box.top + box.height; y += 2) {
     const Colour* row = frame.Row(y) + box.left;
     int x = 0;
-    for (; x + 4 <= box.width; x += 4) {
-      for (int k = 0; k < 4; ++k) lane[k] = (lane[k] ^ (row[x + k] & kColourMask)) * 0x9E3779B97F4A7C15ull;
+    for (; x + 8 <= box.width; x += 8) {
+      for (int k = 0; k < 4; ++k) lane[k] = (lane[k] ^ pair(row + x + 2 * k)) * 0x9E3779B97F4A7C15ull;
     }
     for (; x < box.width; ++x) lane[0] = (lane[0] ^ (row[x] & kColourMask)) * 0x9E3779B97F4A7C15ull;
   }
@@ -225,16 +229,18 @@ double TableLearner::Disagreement(const Image& frame, const Image& picture, bool
     if (compared) *compared = reachArea_;
     return 1.0;
   }
+  // A share needs no more than every fourth row: a ball covers many rows, a changed cloth all.
+  constexpr int kRowStep = 4;
   long long differ = 0, count = 0;
-  for (int y = r.top; y < r.top + r.height; ++y) {
+  for (int y = r.top; y < r.top + r.height; y += kRowStep) {
     const Colour* f = frame.Row(y) + r.left;
     const Colour* p = picture.Row(y) + r.left;
     if (onlySettled) {
       const std::uint32_t* v = votes_.data() + Index(r.left, y);
       for (int x = 0; x < r.width; ++x) {
-        if ((v[x] >> 24) < static_cast<std::uint32_t>(kSettleVotes)) continue;
-        ++count;
-        differ += ((f[x] ^ p[x]) & kColourMask) != 0;
+        const bool settled = v[x] >= static_cast<std::uint32_t>(kSettleVotes) << 24;
+        count += settled;
+        differ += settled && ((f[x] ^ p[x]) & kColourMask) != 0;
       }
     } else {
       count += r.width;
@@ -273,11 +279,21 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
   const bool keepLast = phase_ == LearnPhase::Learned;
   long long changed = 0, settled = 0;
   // One scene, one vote per pixel: the colour that leads gains, any other colour takes a vote
-  // off its lead and replaces it once the lead is gone.
-  const auto run = [&](const Colour* f, std::uint32_t* v, Colour* p, const Colour* b, int from, int to, bool inReach) {
+  // off its lead and replaces it once the lead is gone. While learning the vote also marks the
+  // blocks of the reach that hold an unsettled pixel, for the fill.
+  const bool markHoles = phase_ == LearnPhase::Learning;
+  if (markHoles) ClearHoles();
+  const auto run = [&](const Colour* f, std::uint32_t* v, Colour* p, const Colour* b, std::uint8_t* holes, int from,
+                       int to, bool inReach) {
+    constexpr std::uint32_t kFullLead = static_cast<std::uint32_t>(kMaxLead) << 24;
     for (int x = from; x < to; ++x) {
       const std::uint32_t c = f[x] & kColourMask;
       const std::uint32_t value = v[x];
+      // Most pixels of most scenes: the settled colour again, with the longest lead already.
+      if (value == (kFullLead | c)) {
+        settled += inReach;
+        continue;
+      }
       std::uint32_t colour = value & kColourMask, lead = value >> 24;
       const bool wasSettled = lead >= static_cast<std::uint32_t>(kSettleVotes);
       if (c == colour) {
@@ -295,7 +311,10 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
           p[x] = colour;
           ++changed;
         }
-      } else if (wasSettled && !keepLast) {
+        continue;
+      }
+      if (holes != nullptr) holes[(x - r.left) / kHoleBlock] = 1;
+      if (wasSettled && !keepLast) {
         const Colour back = b != nullptr ? b[x] : 0;
         if (p[x] != back) {
           p[x] = back;
@@ -311,18 +330,19 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
     Colour* p = picture_.Row(y);
     const Colour* b = haveBuiltIn ? builtIn_.Row(y) : nullptr;
     if (y >= r.top && y < r.top + r.height) {
-      run(f, v, p, b, 0, r.left, false);
-      run(f, v, p, b, r.left, r.left + r.width, true);
-      run(f, v, p, b, r.left + r.width, geometry_.width, false);
+      std::uint8_t* holes = markHoles ? HoleRow(y) : nullptr;
+      run(f, v, p, b, nullptr, 0, r.left, false);
+      run(f, v, p, b, holes, r.left, r.left + r.width, true);
+      run(f, v, p, b, nullptr, r.left + r.width, geometry_.width, false);
     } else {
-      run(f, v, p, b, 0, geometry_.width, false);
+      run(f, v, p, b, nullptr, 0, geometry_.width, false);
     }
   }
   settledInReach_ = settled;
   ++scenes_;
   out.voted = true;
   if (phase_ == LearnPhase::Learning) {
-    changed += Fill();
+    changed += Fill(true);
     if (settledInReach_ + filledInReach_ == reachArea_) {
       picture_ = Composed();
       relearning_ = false;
@@ -334,16 +354,29 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
   if (changed > 0 && !suspect_) Bump();
 }
 
-long long TableLearner::Fill() {
+void TableLearner::ClearHoles() {
+  const PixelBox r = geometry_.reach;
+  holesWide_ = (r.width + kHoleBlock - 1) / kHoleBlock;
+  holes_.assign(static_cast<std::size_t>(holesWide_) * static_cast<std::size_t>((r.height + kHoleBlock - 1) / kHoleBlock), 0);
+}
+
+std::uint8_t* TableLearner::HoleRow(int y) {
+  return holes_.data() + static_cast<std::size_t>((y - geometry_.reach.top) / kHoleBlock) * static_cast<std::size_t>(holesWide_);
+}
+
+long long TableLearner::Fill(bool holesMarked) {
+  const PixelBox r = geometry_.reach;
+  const LearnGeometry& g = geometry_;
   // The fill is worked out anew from the vote; a pixel it no longer fills shows the built-in
   // picture again, unless it has settled by now.
   long long changed = 0;
-  std::vector<std::uint8_t> wasFilled;
-  if (filledInReach_ > 0) wasFilled = filled_;
+  std::vector<std::uint32_t> previous;
+  previous.swap(filledList_);
+  for (const std::uint32_t i : previous) filled_[i] = 0;
+  filledInReach_ = 0;
   const auto revert = [&] {
-    if (wasFilled.empty()) return;
-    for (std::size_t i = 0; i < wasFilled.size(); ++i) {
-      if (!wasFilled[i] || filled_[i] || Settled(i)) continue;
+    for (const std::uint32_t i : previous) {
+      if (filled_[i] || Settled(i)) continue;
       const Colour back = builtIn_.Empty() ? 0 : builtIn_.Row(0)[i];
       Colour& pixel = picture_.Row(0)[i];
       if (pixel != back) {
@@ -351,82 +384,94 @@ long long TableLearner::Fill() {
         ++changed;
       }
     }
+    previous.clear();
   };
-  const PixelBox r = geometry_.reach;
-  for (int y = r.top; y < r.top + r.height; ++y) std::memset(&filled_[Index(r.left, y)], 0, static_cast<std::size_t>(r.width));
-  filledInReach_ = 0;
   // Nothing to fill, or too little settled to judge the table's symmetry by.
   if (settledInReach_ == reachArea_ || settledInReach_ * 2 < reachArea_) {
     revert();
     return changed;
   }
 
-  // Blocks of the reach: those holding an unsettled pixel, and those within a ball's diameter of
-  // them, around which the symmetry is checked.
-  constexpr int kBlock = 8;
+  // Blocks of the reach: those holding an unsettled pixel (holes), and those within a ball's
+  // diameter of one, around which the symmetry is checked.
+  constexpr int kBlock = kHoleBlock;
+  constexpr std::uint32_t kSettled = static_cast<std::uint32_t>(kSettleVotes) << 24;
   const int bw = (r.width + kBlock - 1) / kBlock, bh = (r.height + kBlock - 1) / kBlock;
-  const int k = (geometry_.ballDiameter + kBlock - 1) / kBlock;
-  const auto blockIndex = [bw](int bx, int by) { return static_cast<std::size_t>(by) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(bx); };
-  std::vector<std::uint8_t> holes(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh), 0);
-  for (int y = r.top; y < r.top + r.height; ++y) {
-    for (int x = r.left; x < r.left + r.width; ++x) {
-      if (!Settled(Index(x, y))) holes[blockIndex((x - r.left) / kBlock, (y - r.top) / kBlock)] = 1;
+  const int k = (g.ballDiameter + kBlock - 1) / kBlock;
+  const std::size_t blocks = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh);
+  if (!holesMarked) {
+    ClearHoles();
+    for (int y = r.top; y < r.top + r.height; ++y) {
+      const std::uint32_t* v = votes_.data() + Index(r.left, y);
+      std::uint8_t* row = HoleRow(y);
+      for (int x = 0; x < r.width; ++x) {
+        if (v[x] < kSettled) row[x / kBlock] = 1;
+      }
     }
   }
-  std::vector<std::uint8_t> near(holes.size(), 0);
+  // Grown by k blocks, across then down.
+  std::vector<std::uint8_t>& across = scratch_;
+  across.assign(blocks, 0);
+  near_.assign(blocks, 0);
   for (int by = 0; by < bh; ++by) {
     for (int bx = 0; bx < bw; ++bx) {
-      if (!holes[blockIndex(bx, by)]) continue;
-      for (int ny = std::max(0, by - k); ny <= std::min(bh - 1, by + k); ++ny) {
-        for (int nx = std::max(0, bx - k); nx <= std::min(bw - 1, bx + k); ++nx) near[blockIndex(nx, ny)] = 1;
-      }
+      if (!holes_[static_cast<std::size_t>(by * bw + bx)]) continue;
+      for (int nx = std::max(0, bx - k); nx <= std::min(bw - 1, bx + k); ++nx) across[static_cast<std::size_t>(by * bw + nx)] = 1;
+    }
+  }
+  for (int by = 0; by < bh; ++by) {
+    for (int bx = 0; bx < bw; ++bx) {
+      if (!across[static_cast<std::size_t>(by * bw + bx)]) continue;
+      for (int ny = std::max(0, by - k); ny <= std::min(bh - 1, by + k); ++ny) near_[static_cast<std::size_t>(ny * bw + bx)] = 1;
     }
   }
 
   // For each mirror: per block, how many pixels have both themselves and their mirror settled,
-  // and in how many of those the two differ; summed over the grid for windows.
+  // and in how many of those the two differ; summed over the grid, so that any window of blocks
+  // is four look-ups.
   struct Mirror {
     bool x, y;
   };
   constexpr Mirror kMirrors[3] = {{true, false}, {false, true}, {true, true}};
   const std::size_t stride = static_cast<std::size_t>(bw) + 1;
-  std::vector<long long> compared[3], mismatched[3];
-  const auto mirrorOf = [&](const Mirror& m, int x, int y, int* mx, int* my) {
-    *mx = m.x ? geometry_.mirrorX - x : x;
-    *my = m.y ? geometry_.mirrorY - y : y;
-    return *mx >= 0 && *my >= 0 && *mx < geometry_.width && *my < geometry_.height;
-  };
   for (int m = 0; m < 3; ++m) {
-    std::vector<long long>& comp = compared[m];
-    std::vector<long long>& mism = mismatched[m];
+    const Mirror mirror = kMirrors[m];
+    std::vector<std::int32_t>& comp = compared_[static_cast<std::size_t>(m)];
+    std::vector<std::int32_t>& mism = mismatched_[static_cast<std::size_t>(m)];
     comp.assign(stride * (static_cast<std::size_t>(bh) + 1), 0);
     mism.assign(comp.size(), 0);
     for (int by = 0; by < bh; ++by) {
       for (int bx = 0; bx < bw; ++bx) {
-        long long c = 0, d = 0;
-        if (near[blockIndex(bx, by)]) {
-          const int x0 = r.left + bx * kBlock, y0 = r.top + by * kBlock;
-          const int x1 = std::min(x0 + kBlock, r.left + r.width), y1 = std::min(y0 + kBlock, r.top + r.height);
+        std::int32_t c = 0, d = 0;
+        if (near_[static_cast<std::size_t>(by * bw + bx)]) {
+          const int y0 = r.top + by * kBlock, y1 = std::min(y0 + kBlock, r.top + r.height);
+          // The block's columns whose mirror lies in the picture.
+          int x0 = r.left + bx * kBlock, x1 = std::min(x0 + kBlock, r.left + r.width);
+          if (mirror.x) {
+            x0 = std::max(x0, g.mirrorX - (g.width - 1));
+            x1 = std::min(x1, g.mirrorX + 1);
+          }
           for (int y = y0; y < y1; ++y) {
+            const int my = mirror.y ? g.mirrorY - y : y;
+            if (my < 0 || my >= g.height) continue;
+            const std::uint32_t* v = votes_.data() + Index(0, y);
+            const std::uint32_t* w = votes_.data() + Index(0, my);
             for (int x = x0; x < x1; ++x) {
-              int mx = 0, my = 0;
-              const std::size_t i = Index(x, y);
-              if (!Settled(i) || !mirrorOf(kMirrors[m], x, y, &mx, &my)) continue;
-              const std::size_t j = Index(mx, my);
-              if (!Settled(j)) continue;
+              const std::uint32_t a = v[x], b = w[mirror.x ? g.mirrorX - x : x];
+              if (a < kSettled || b < kSettled) continue;
               ++c;
-              d += ((votes_[i] ^ votes_[j]) & kColourMask) != 0;
+              d += ((a ^ b) & kColourMask) != 0;
             }
           }
         }
-        // Summed-area tables: entry (bx + 1, by + 1) holds the sums over blocks up to (bx, by).
+        // Entry (bx + 1, by + 1) holds the sums over the blocks up to (bx, by).
         const std::size_t at = (static_cast<std::size_t>(by) + 1) * stride + static_cast<std::size_t>(bx) + 1;
         comp[at] = c + comp[at - 1] + comp[at - stride] - comp[at - stride - 1];
         mism[at] = d + mism[at - 1] + mism[at - stride] - mism[at - stride - 1];
       }
     }
   }
-  const auto windowSum = [&](const std::vector<long long>& table, int bx0, int by0, int bx1, int by1) {
+  const auto windowSum = [&](const std::vector<std::int32_t>& table, int bx0, int by0, int bx1, int by1) {
     const auto at = [&](int bx, int by) { return table[static_cast<std::size_t>(by) * stride + static_cast<std::size_t>(bx)]; };
     return at(bx1 + 1, by1 + 1) - at(bx0, by1 + 1) - at(bx1 + 1, by0) + at(bx0, by0);
   };
@@ -434,31 +479,44 @@ long long TableLearner::Fill() {
   // A pixel under a ball takes its mirror's settled colour where, around it, every pair of
   // settled pixels agrees in that mirror and enough of them were compared: a logo, a light from
   // one side or a texture shows as pairs that differ.
-  for (int y = r.top; y < r.top + r.height; ++y) {
-    for (int x = r.left; x < r.left + r.width; ++x) {
-      const std::size_t i = Index(x, y);
-      if (Settled(i)) continue;
-      const int bx = (x - r.left) / kBlock, by = (y - r.top) / kBlock;
+  for (int by = 0; by < bh; ++by) {
+    for (int bx = 0; bx < bw; ++bx) {
+      if (!holes_[static_cast<std::size_t>(by * bw + bx)]) continue;
       const int bx0 = std::max(0, bx - k), by0 = std::max(0, by - k);
       const int bx1 = std::min(bw - 1, bx + k), by1 = std::min(bh - 1, by + k);
       const long long windowX = std::min(r.left + (bx1 + 1) * kBlock, r.left + r.width) - (r.left + bx0 * kBlock);
       const long long windowY = std::min(r.top + (by1 + 1) * kBlock, r.top + r.height) - (r.top + by0 * kBlock);
+      // Which mirrors this block's window allows.
+      bool symmetric[3];
       for (int m = 0; m < 3; ++m) {
-        int mx = 0, my = 0;
-        if (!mirrorOf(kMirrors[m], x, y, &mx, &my) || (mx == x && my == y)) continue;
-        const std::size_t j = Index(mx, my);
-        if (!Settled(j)) continue;
-        if (windowSum(mismatched[m], bx0, by0, bx1, by1) != 0) continue;
-        if (windowSum(compared[m], bx0, by0, bx1, by1) * 10 < windowX * windowY * 3) continue;
-        const Colour colour = votes_[j] & kColourMask;
-        Colour& pixel = picture_.Row(y)[x];
-        if ((pixel & kColourMask) != colour) {
-          pixel = colour;
-          ++changed;
+        symmetric[m] = windowSum(mismatched_[static_cast<std::size_t>(m)], bx0, by0, bx1, by1) == 0 &&
+                       windowSum(compared_[static_cast<std::size_t>(m)], bx0, by0, bx1, by1) * 10LL >= windowX * windowY * 3;
+      }
+      if (!symmetric[0] && !symmetric[1] && !symmetric[2]) continue;
+      const int y0 = r.top + by * kBlock, y1 = std::min(y0 + kBlock, r.top + r.height);
+      const int x0 = r.left + bx * kBlock, x1 = std::min(x0 + kBlock, r.left + r.width);
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          const std::size_t i = Index(x, y);
+          if (Settled(i)) continue;
+          for (int m = 0; m < 3; ++m) {
+            if (!symmetric[m]) continue;
+            const int mx = kMirrors[m].x ? g.mirrorX - x : x, my = kMirrors[m].y ? g.mirrorY - y : y;
+            if (mx < 0 || my < 0 || mx >= g.width || my >= g.height || (mx == x && my == y)) continue;
+            const std::size_t j = Index(mx, my);
+            if (!Settled(j)) continue;
+            const Colour colour = votes_[j] & kColourMask;
+            Colour& pixel = picture_.Row(y)[x];
+            if ((pixel & kColourMask) != colour) {
+              pixel = colour;
+              ++changed;
+            }
+            filled_[i] = 1;
+            filledList_.push_back(static_cast<std::uint32_t>(i));
+            ++filledInReach_;
+            break;
+          }
         }
-        filled_[i] = 1;
-        ++filledInReach_;
-        break;
       }
     }
   }
@@ -469,6 +527,7 @@ long long TableLearner::Fill() {
 void TableLearner::BeginLearning(bool afterChange) {
   std::fill(votes_.begin(), votes_.end(), 0u);
   std::fill(filled_.begin(), filled_.end(), std::uint8_t{0});
+  filledList_.clear();
   picture_ = builtIn_.Empty() ? Image(geometry_.width, geometry_.height, 0) : builtIn_;
   settledInReach_ = filledInReach_ = 0;
   scenes_ = 0;
@@ -505,6 +564,7 @@ void TableLearner::AdoptPicture(const Image& picture) {
     }
   }
   std::fill(filled_.begin(), filled_.end(), std::uint8_t{0});
+  filledList_.clear();
   filledInReach_ = 0;
   Recount();
   suspect_ = false;
@@ -579,8 +639,11 @@ std::string TableLearner::RestoreProgress(std::span<const std::uint8_t> bytes) {
   strikes_ = 0;
   relearning_ = false;
   recentCount_ = recentNext_ = 0;
+  std::fill(filled_.begin(), filled_.end(), std::uint8_t{0});
+  filledList_.clear();
+  filledInReach_ = 0;
   phase_ = scenes_ > 0 ? LearnPhase::Learning : LearnPhase::Unchecked;
-  Fill();
+  Fill(false);
   if (scenes_ > 0 && settledInReach_ + filledInReach_ == reachArea_) {
     picture_ = Composed();
     phase_ = LearnPhase::Learned;

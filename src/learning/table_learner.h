@@ -145,7 +145,11 @@ class TableLearner {
   void VoteFrame(const Image& frame, FrameOutcome& out);
   // Lets pixels still under a ball take the settled colour of a mirror pixel where the
   // table is symmetric around them. Returns how many pixels of the picture changed.
-  long long Fill();
+  long long Fill(bool holesMarked);
+  // The blocks of the reach that hold an unsettled pixel, marked by the vote or by the fill.
+  static constexpr int kHoleBlock = 8;
+  void ClearHoles();
+  std::uint8_t* HoleRow(int y);
   void BeginLearning(bool afterChange);
   void SetPhase(LearnPhase phase);
   void Bump() { ++inUseVersion_; }
@@ -161,6 +165,11 @@ class TableLearner {
   Image picture_;  // the built-in picture with every pixel learned so far in its learned colour
   std::vector<std::uint32_t> votes_;  // per pixel: lead << 24 | colour
   std::vector<std::uint8_t> filled_;  // per pixel: 1 when its colour comes from a mirror
+  std::vector<std::uint32_t> filledList_;  // the pixels filled, by index
+  // Working space of the fill, kept between scenes.
+  std::vector<std::uint8_t> holes_, near_, scratch_;
+  int holesWide_ = 0;
+  std::array<std::vector<std::int32_t>, 3> compared_, mismatched_;
   long long settledInReach_ = 0, filledInReach_ = 0;
   LearnPhase phase_ = LearnPhase::Unchecked;
   bool suspect_ = false;
