@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "bench/learning_frames.h"
 
 namespace vyr::bench {
@@ -27,13 +29,15 @@ BENCHMARK(BM_LearnStillFrameOfANewScene)->Unit(benchmark::kMillisecond)->Repetit
 
 // The scene that first settles pixels: the fill then looks around the most holes.
 void BM_LearnThirdScene(benchmark::State& state) {
+  std::unique_ptr<LearningFrames> f;
   for (auto _ : state) {
     state.PauseTiming();
-    LearningFrames f(2, 4);
-    f.Moving(2);
-    f.learner.FrameBuffer() = f.frames[2];
+    f.reset();  // freeing the last one is no part of the frame
+    f = std::make_unique<LearningFrames>(2, 4);
+    f->Moving(2);
+    f->learner.FrameBuffer() = f->frames[2];
     state.ResumeTiming();
-    const FrameOutcome o = f.learner.TakeFrame();
+    const FrameOutcome o = f->learner.TakeFrame();
     benchmark::DoNotOptimize(o);
     if (!o.voted) state.SkipWithError("the frame did not vote");
   }
