@@ -28,6 +28,37 @@ void WriteLe32(std::uint8_t* out, std::uint32_t v) {
   out[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
+// The runs of columns [left, right) of row y that lie outside `hidden`: at most two.
+struct Runs {
+  int from[2] = {0, 0}, to[2] = {0, 0};
+  int count = 0;
+  void Add(int a, int b) {
+    if (a >= b) return;
+    from[count] = a;
+    to[count] = b;
+    ++count;
+  }
+};
+// Both boxes lie inside the picture.
+PixelBox Intersect(PixelBox a, PixelBox b) {
+  const int left = std::max(a.left, b.left), top = std::max(a.top, b.top);
+  const int right = std::min(a.left + a.width, b.left + b.width), bottom = std::min(a.top + a.height, b.top + b.height);
+  if (a.Empty() || b.Empty() || right <= left || bottom <= top) return {};
+  return {left, top, right - left, bottom - top};
+}
+
+Runs Outside(int y, int left, int right, PixelBox hidden) {
+  Runs runs;
+  const int hiddenRight = hidden.left + hidden.width;
+  if (hidden.Empty() || y < hidden.top || y >= hidden.top + hidden.height || hidden.left >= right || hiddenRight <= left) {
+    runs.Add(left, right);
+    return runs;
+  }
+  runs.Add(left, std::min(hidden.left, right));
+  runs.Add(std::max(hiddenRight, left), right);
+  return runs;
+}
+
 std::uint64_t Mix(std::uint64_t h) {
   h ^= h >> 31;
   h *= 0x7FB5D329728EA185ull;
@@ -56,26 +87,32 @@ std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
 
 // A fingerprint of the box of a picture, to recognise a scene that comes again. Every other row
 // is enough: whatever moves on a table (a ball, a cue) spans more than one.
-std::uint64_t HashArea(const Image& frame, PixelBox box) {
+std::uint64_t HashArea(const Image& frame, PixelBox box, PixelBox hidden) {
   std::uint64_t lane[4] = {1, 2, 3, 4};
   const auto pair = [](const Colour* p) {
     return static_cast<std::uint64_t>(p[0] & kColourMask) | static_cast<std::uint64_t>(p[1] & kColourMask) << 32;
   };
   for (int y = box.top; y < box.top + box.height; y += 2) {
-    const Colour* row = frame.Row(y) + box.left;
-    int x = 0;
-    for (; x + 8 <= box.width; x += 8) {
-      for (int k = 0; k < 4; ++k) lane[k] = (lane[k] ^ pair(row + x + 2 * k)) * 0x9E3779B97F4A7C15ull;
+    const Runs runs = Outside(y, box.left, box.left + box.width, hidden);
+    for (int k = 0; k < runs.count; ++k) {
+      const Colour* row = frame.Row(y) + runs.from[k];
+      const int width = runs.to[k] - runs.from[k];
+      int x = 0;
+      for (; x + 8 <= width; x += 8) {
+        for (int l = 0; l < 4; ++l) lane[l] = (lane[l] ^ pair(row + x + 2 * l)) * 0x9E3779B97F4A7C15ull;
+      }
+      for (; x < width; ++x) lane[0] = (lane[0] ^ (row[x] & kColourMask)) * 0x9E3779B97F4A7C15ull;
     }
-    for (; x < box.width; ++x) lane[0] = (lane[0] ^ (row[x] & kColourMask)) * 0x9E3779B97F4A7C15ull;
   }
   return Mix(lane[0]) ^ Mix(lane[1] + 0x51) ^ Mix(lane[2] + 0xA3) ^ Mix(lane[3] + 0xF5);
 }
 
-bool SameArea(const Image& a, const Image& b, PixelBox box) {
+bool SameArea(const Image& a, const Image& b, PixelBox box, PixelBox hidden) {
   for (int y = box.top; y < box.top + box.height; ++y) {
-    if (std::memcmp(a.Row(y) + box.left, b.Row(y) + box.left, static_cast<std::size_t>(box.width) * sizeof(Colour)) != 0) {
-      return false;
+    const Runs runs = Outside(y, box.left, box.left + box.width, hidden);
+    for (int k = 0; k < runs.count; ++k) {
+      const std::size_t bytes = static_cast<std::size_t>(runs.to[k] - runs.from[k]) * sizeof(Colour);
+      if (std::memcmp(a.Row(y) + runs.from[k], b.Row(y) + runs.from[k], bytes) != 0) return false;
     }
   }
   return true;
@@ -127,12 +164,13 @@ Image& TableLearner::FrameBuffer() {
   return frame;
 }
 
-FrameOutcome TableLearner::TakeFrame() {
+FrameOutcome TableLearner::TakeFrame(PixelBox hidden) {
   const Image& frame = FrameBuffer();
   const Image& previous = frames_[static_cast<std::size_t>(1 - current_)];
   FrameOutcome out;
+  hidden_ = ClipBox(hidden, geometry_.width, geometry_.height);
   const bool comparable = hasPrevious_ && previous.Width() == frame.Width() && previous.Height() == frame.Height();
-  const bool still = comparable && SameArea(frame, previous, geometry_.reach);
+  const bool still = comparable && SameArea(frame, previous, geometry_.reach, hidden_);
   // The frame just taken is the one the next frame is compared with.
   current_ = 1 - current_;
   hasPrevious_ = true;
@@ -149,15 +187,16 @@ FrameOutcome TableLearner::LearnScene(const Image& frame) {
   if (frame.Width() < geometry_.width || frame.Height() < geometry_.height) return out;
   if (phase_ == LearnPhase::Unchecked || phase_ == LearnPhase::BuiltIn) BeginLearning(false);
   const std::uint64_t before = inUseVersion_;
+  hidden_ = {};
   out.judged = true;
-  out.kind = Remember(HashArea(frame, geometry_.reach)) ? FrameOutcome::Kind::NewScene : FrameOutcome::Kind::SeenBefore;
+  out.kind = Remember(HashArea(frame, geometry_.reach, hidden_)) ? FrameOutcome::Kind::NewScene : FrameOutcome::Kind::SeenBefore;
   if (out.kind == FrameOutcome::Kind::NewScene) VoteFrame(frame, out);
   out.pictureChanged = inUseVersion_ != before;
   return out;
 }
 
 FrameOutcome TableLearner::Judge(const Image& frame, FrameOutcome out) {
-  const std::uint64_t hash = HashArea(frame, geometry_.reach);
+  const std::uint64_t hash = HashArea(frame, geometry_.reach, hidden_);
   const bool newScene = Remember(hash);
   const std::uint64_t before = inUseVersion_;
   out.kind = newScene ? FrameOutcome::Kind::NewScene : FrameOutcome::Kind::SeenBefore;
@@ -233,18 +272,21 @@ double TableLearner::Disagreement(const Image& frame, const Image& picture, bool
   constexpr int kRowStep = 4;
   long long differ = 0, count = 0;
   for (int y = r.top; y < r.top + r.height; y += kRowStep) {
-    const Colour* f = frame.Row(y) + r.left;
-    const Colour* p = picture.Row(y) + r.left;
-    if (onlySettled) {
-      const std::uint32_t* v = votes_.data() + Index(r.left, y);
-      for (int x = 0; x < r.width; ++x) {
-        const bool settled = v[x] >= static_cast<std::uint32_t>(kSettleVotes) << 24;
-        count += settled;
-        differ += settled && ((f[x] ^ p[x]) & kColourMask) != 0;
+    const Runs runs = Outside(y, r.left, r.left + r.width, hidden_);
+    for (int k = 0; k < runs.count; ++k) {
+      const Colour* f = frame.Row(y);
+      const Colour* p = picture.Row(y);
+      if (onlySettled) {
+        const std::uint32_t* v = votes_.data() + Index(0, y);
+        for (int x = runs.from[k]; x < runs.to[k]; ++x) {
+          const bool settled = v[x] >= static_cast<std::uint32_t>(kSettleVotes) << 24;
+          count += settled;
+          differ += settled && ((f[x] ^ p[x]) & kColourMask) != 0;
+        }
+      } else {
+        count += runs.to[k] - runs.from[k];
+        for (int x = runs.from[k]; x < runs.to[k]; ++x) differ += ((f[x] ^ p[x]) & kColourMask) != 0;
       }
-    } else {
-      count += r.width;
-      for (int x = 0; x < r.width; ++x) differ += ((f[x] ^ p[x]) & kColourMask) != 0;
     }
   }
   if (compared) *compared = count;
@@ -323,6 +365,12 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
       }
     }
   };
+  // What lies under Vyr's own window is not seen: it keeps what it had, and may be filled.
+  const auto runOutside = [&](int y, const Colour* f, std::uint32_t* v, Colour* p, const Colour* b, std::uint8_t* holes,
+                              int from, int to, bool inReach) {
+    const Runs runs = Outside(y, from, to, hidden_);
+    for (int k = 0; k < runs.count; ++k) run(f, v, p, b, holes, runs.from[k], runs.to[k], inReach);
+  };
   const bool haveBuiltIn = !builtIn_.Empty();
   for (int y = 0; y < geometry_.height; ++y) {
     const Colour* f = frame.Row(y);
@@ -331,11 +379,22 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
     const Colour* b = haveBuiltIn ? builtIn_.Row(y) : nullptr;
     if (y >= r.top && y < r.top + r.height) {
       std::uint8_t* holes = markHoles ? HoleRow(y) : nullptr;
-      run(f, v, p, b, nullptr, 0, r.left, false);
-      run(f, v, p, b, holes, r.left, r.left + r.width, true);
-      run(f, v, p, b, nullptr, r.left + r.width, geometry_.width, false);
+      runOutside(y, f, v, p, b, nullptr, 0, r.left, false);
+      runOutside(y, f, v, p, b, holes, r.left, r.left + r.width, true);
+      runOutside(y, f, v, p, b, nullptr, r.left + r.width, geometry_.width, false);
     } else {
-      run(f, v, p, b, nullptr, 0, geometry_.width, false);
+      runOutside(y, f, v, p, b, nullptr, 0, geometry_.width, false);
+    }
+  }
+  const PixelBox unseen = Intersect(hidden_, r);
+  for (int y = unseen.top; y < unseen.top + unseen.height; ++y) {
+    std::uint8_t* holes = markHoles ? HoleRow(y) : nullptr;
+    for (int x = unseen.left; x < unseen.left + unseen.width; ++x) {
+      if (Settled(Index(x, y))) {
+        ++settled;
+      } else if (holes != nullptr) {
+        holes[(x - r.left) / kHoleBlock] = 1;
+      }
     }
   }
   settledInReach_ = settled;
@@ -343,7 +402,12 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
   out.voted = true;
   if (phase_ == LearnPhase::Learning) {
     changed += Fill(true);
-    if (settledInReach_ + filledInReach_ == reachArea_) {
+    // A pixel under Vyr's own window waits until the window has moved; the rest decides.
+    long long waiting = 0;
+    for (int y = unseen.top; y < unseen.top + unseen.height; ++y) {
+      for (int x = unseen.left; x < unseen.left + unseen.width; ++x) waiting += !Decided(x, y);
+    }
+    if (settledInReach_ + filledInReach_ + waiting == reachArea_) {
       picture_ = Composed();
       relearning_ = false;
       SetPhase(LearnPhase::Learned);
@@ -673,7 +737,8 @@ Image TableLearner::Composed() const {
   Image out = picture_;
   if (scenes_ == 0) return out;
   for (std::size_t i = 0; i < votes_.size(); ++i) {
-    if (!Settled(i) && !filled_[i]) out.Row(0)[i] = votes_[i] & kColourMask;
+    // A pixel never seen (under Vyr's own window) keeps what the picture has.
+    if (!Settled(i) && !filled_[i] && votes_[i] != 0) out.Row(0)[i] = votes_[i] & kColourMask;
   }
   return out;
 }

@@ -83,8 +83,10 @@ class TableLearner {
   // Where the caller copies the next frame: a picture of the layout's size.
   Image& FrameBuffer();
   // Judges the frame just copied: a still frame (the reach unchanged since the previous frame)
-  // is compared with the picture in use and, when it shows a new scene, votes.
-  FrameOutcome TakeFrame();
+  // is compared with the picture in use and, when it shows a new scene, votes. What lies under
+  // `hidden` (Vyr's own window, in picture pixels) is not looked at: it is no part of the table,
+  // and the pixels under it wait until it has moved away.
+  FrameOutcome TakeFrame(PixelBox hidden = {});
   // The copy cannot be trusted (the window moved during it): the next frame has nothing to be
   // compared with.
   void DropFrame();
@@ -178,6 +180,7 @@ class TableLearner {
   int scenes_ = 0;
   std::uint64_t inUseVersion_ = 1;
 
+  PixelBox hidden_;  // of the frame being judged
   std::array<Image, 2> frames_;
   int current_ = 0;
   bool hasPrevious_ = false;

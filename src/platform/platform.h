@@ -109,6 +109,9 @@ class Platform {
   virtual void ShowMainWindowCentred() = 0;
   virtual void SetMainWindowVisible(bool visible) = 0;
   virtual void MinimiseMainWindow() = 0;
+  // Where the main window is on the screen while it is shown; nothing while it is hidden or
+  // minimised. Screen copies see it over whatever lies beneath.
+  virtual std::optional<ScreenRect> MainWindowRect() = 0;
   virtual void SetPanelPosition(Panel panel, int left, int top) = 0;
   // Clears the caption of the open-settings area and gives it the pointing-hand cursor.
   virtual void PrepareOpenSettingsLabel() = 0;

@@ -266,6 +266,29 @@ TEST(Learning, ChangedArtworkIsNoticedAndLearnedAgain) {
   EXPECT_NE(d.table, before);
 }
 
+TEST(Learning, VyrsOwnWindowOverTheGameIsLeftOut) {
+  LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
+  // Vyr's window lies over the cloth; what it shows changes with every scene.
+  const ScreenRect own{kLeft + 450, kTop + 300, kLeft + 650, kTop + 400};
+  const WindowId vyr = d.sim.AddWindow("Vyr", 1, own, Image(200, 100, 0xF0F0F0));
+  d.sim.SetMainWindowRect(own);
+  d.Ticks(1);
+  for (std::uint32_t s = 1; s < 40 && d.sim.TableText() != "球台：已学会"; ++s) {
+    d.sim.GetWindow(vyr).content = Image(200, 100, 0xF0F0F0 - s);
+    d.PlayScene(s);
+  }
+  ASSERT_EQ(d.sim.TableText(), "球台：已学会");
+  long long wrong = 0, underVyr = 0;
+  for (int y = 0; y < 464; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const bool under = x >= 450 && x < 650 && y >= 300 && y < 400;
+      (under ? underVyr : wrong) += d.FinderPicture().At(x, y) != d.table.At(x, y);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(underVyr, 0);  // not learned from Vyr's window: the built-in picture there
+}
+
 TEST(Learning, NoLayoutNoLine) {
   LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
   d.Ticks(1);

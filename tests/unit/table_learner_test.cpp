@@ -276,6 +276,43 @@ TEST(TableLearner, WhatHasSettledWhileLearningMustKeepAgreeing) {
   ExpectLearnedPixelsTrue(learner, after);
 }
 
+TEST(TableLearner, VyrsOwnWindowIsNoPartOfTheTable) {
+  const Image table = TexturedTable(kLayout), builtIn = SymmetricTable(kLayout);
+  TableLearner learner(kLayout, builtIn);
+  // Vyr's window lies over the cloth, its second line changing from scene to scene.
+  const PixelBox own{500, 300, 200, 120};
+  const auto withWindow = [&](Image frame, int s) {
+    for (int y = own.top; y < own.top + own.height; ++y) {
+      for (int x = own.left; x < own.left + own.width; ++x) frame.Set(x, y, (x + y + s) % 7 == 0 ? 0 : 0xF0F0F0);
+    }
+    return frame;
+  };
+  int s = 0;
+  for (; s < 40 && learner.Phase() != LearnPhase::Learned; ++s) {
+    const Image frame = withWindow(Scene(table, kLayout, RandomBalls(kLayout, 6, 40 + static_cast<std::uint32_t>(s))), s);
+    learner.FrameBuffer() = frame;
+    learner.TakeFrame(own);
+    learner.FrameBuffer() = frame;
+    learner.TakeFrame(own);
+  }
+  ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
+  // Learned everywhere else; under the window, nothing was taken from it.
+  ExpectLearnedPixelsTrue(learner, table);
+  EXPECT_FALSE(learner.Decided(600, 350));
+  EXPECT_EQ(learner.InUse().At(600, 350), builtIn.At(600, 350));
+  Image expected = table;
+  for (int y = own.top; y < own.top + std::min(own.height, 444 - own.top); ++y) {
+    for (int x = own.left; x < own.left + own.width; ++x) expected.Set(x, y, learner.InUse().At(x, y));
+  }
+  EXPECT_EQ(learner.InUse(), expected);
+  // Once the window has gone, the checks' scenes fill in what lay under it.
+  for (std::uint32_t after = 0; after < 12 && !(learner.InUse() == table); ++after) {
+    Still(learner, Scene(table, kLayout, RandomBalls(kLayout, 6, 900 + after)));
+    EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
+  }
+  EXPECT_EQ(learner.InUse(), table);
+}
+
 TEST(TableLearner, ScreenshotsAreScenes) {
   const Image table = TexturedTable(kLayout);
   TableLearner two(kLayout, Image());

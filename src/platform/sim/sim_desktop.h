@@ -132,6 +132,9 @@ class SimDesktop : public Platform {
   void ShowMainWindowCentred() override;
   void SetMainWindowVisible(bool visible) override { mainWindowVisible_ = visible; }
   void MinimiseMainWindow() override { mainWindowMinimised_ = true; }
+  std::optional<ScreenRect> MainWindowRect() override { return mainWindowRect_; }
+  // Where a test puts the main window on the screen (it is not drawn there); nothing: nowhere.
+  void SetMainWindowRect(std::optional<ScreenRect> rect) { mainWindowRect_ = rect; }
   void SetPanelPosition(Panel panel, int left, int top) override;
   void PrepareOpenSettingsLabel() override { openSettingsPrepared_ = true; }
   void SetStatusText(const std::string& text) override { statusText_ = text; }
@@ -189,6 +192,7 @@ class SimDesktop : public Platform {
   std::pair<int, int> mainWindowSize_{0, 0};
   bool mainWindowShown_ = false, mainWindowCentred_ = false, mainWindowVisible_ = false;
   bool mainWindowMinimised_ = false, openSettingsPrepared_ = false;
+  std::optional<ScreenRect> mainWindowRect_;
   std::map<ControlId, bool> checked_;
   int comboSelection_ = -1;
 

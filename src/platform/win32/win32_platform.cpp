@@ -82,6 +82,12 @@ void Win32Platform::SetMainWindowSize(int width, int height) { main_.SetSize(wid
 void Win32Platform::ShowMainWindowCentred() { main_.ShowCentred(); }
 void Win32Platform::SetMainWindowVisible(bool visible) { ShowWindow(main_.Handle(), visible ? SW_SHOW : SW_HIDE); }
 void Win32Platform::MinimiseMainWindow() { ShowWindow(main_.Handle(), SW_MINIMIZE); }
+std::optional<ScreenRect> Win32Platform::MainWindowRect() {
+  HWND window = main_.Handle();
+  RECT r{};
+  if (window == nullptr || !IsWindowVisible(window) || IsIconic(window) || !GetWindowRect(window, &r)) return std::nullopt;
+  return ScreenRect{r.left, r.top, r.right, r.bottom};
+}
 void Win32Platform::SetPanelPosition(Panel panel, int left, int top) { main_.SetPanelPosition(panel, left, top); }
 void Win32Platform::PrepareOpenSettingsLabel() { main_.PrepareOpenSettingsLabel(); }
 void Win32Platform::SetStatusText(const std::string& text) { main_.SetStatusText(Wide(text)); }

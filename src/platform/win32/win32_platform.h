@@ -37,6 +37,7 @@ class Win32Platform final : public Platform {
   void ShowMainWindowCentred() override;
   void SetMainWindowVisible(bool visible) override;
   void MinimiseMainWindow() override;
+  std::optional<ScreenRect> MainWindowRect() override;
   void SetPanelPosition(Panel panel, int left, int top) override;
   void PrepareOpenSettingsLabel() override;
   void SetStatusText(const std::string& text) override;
