@@ -8,7 +8,7 @@ import time
 from pathlib import Path, PureWindowsPath
 
 import harness
-from vyr_session import COMMAND3, SETTINGS_KEY, STATUS, VYR_CLI_EXE, VyrTestCase
+from vyr_session import COMMAND3, MAIN_TITLE, SETTINGS_KEY, STATUS, VYR_CLI_EXE, VyrTestCase
 
 AT = (100, 50)
 BALLS = 4
@@ -41,6 +41,20 @@ class TableLearning(VyrTestCase):
 
     def wait_line(self, text, timeout=6.0):
         return self.session.wait_until(lambda: self.table_line() == text, timeout, 0.2, f"the second line {text!r}")
+
+    def move_vyr_off_the_table(self):
+        """Drags Vyr's window by its panel below and right of the table: Vyr learns nothing of what
+        lies under its own window, so that part of the table would wait for it to move."""
+        s = self.session
+        left, top = s.probe("window", MAIN_TITLE)["rect"][:2]
+        s.mouse_move(left + 250, top + 100)
+        s.mouse_down("left")
+        for step in range(0, 11):  # the system's move begins with the first step
+            s.mouse_move(left + 250 + 45 * step, top + 100 + 33 * step)
+            time.sleep(0.05)
+        s.mouse_up("left")
+        s.wait_until(lambda: s.probe("window", MAIN_TITLE)["rect"][1] >= AT[1] + 600, 3, 0.2,
+                     message="Vyr's window below the table")
 
     def drag(self, frm, to):
         s = self.session
@@ -78,6 +92,7 @@ class TableLearning(VyrTestCase):
         balls = [next(places) for _ in range(BALLS)]
         self.table(balls)
         self.start_vyr()
+        self.move_vyr_off_the_table()
         texts = []
         self.watch(texts, 3)
         self.play(balls, places, 10, texts, until=LEARNED)
