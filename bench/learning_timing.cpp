@@ -73,6 +73,8 @@ int main() {
   const Times check = Time(kFrames, still(learned), [&] { learned.learner.TakeFrame(); });
   vyr::Image finder;
   const Times handOver = Time(kFrames, [](int) {}, [&] { finder = learning.learner.InUse(); });
+  std::size_t bytes = 0;
+  const Times progress = Time(20, [](int) {}, [&] { bytes = learning.learner.SaveProgress().size(); });
 
   std::printf("learning, 1024 x 768 window (%d%% of the reach settled), ms per frame:  median  90th pct\n",
               learning.learner.SettledPercent());
@@ -81,6 +83,8 @@ int main() {
   Print("moving frame", moving);
   Print("check of a learned table", check);
   Print("picture handed to the ball finder", handOver);
+  Print("progress encoded for its file (every few scenes)", progress);
+  std::printf("(the progress file of this table is %zu bytes)\n", bytes);
   if (!voted) std::printf("a still frame of a new scene did not vote!\n");
   return voted ? 0 : 1;
 }

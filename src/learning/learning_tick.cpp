@@ -218,8 +218,13 @@ void LearningTick(App& app, bool located) {
   LearningState& s = app.learning;
   const std::uint8_t type = app.tracking.tableType;
   const std::uint8_t layout = located && ValidLayout(type) ? type : 0;
-  // Frames of another layout, or from before the game went away, are nothing to compare with.
-  if (layout != s.layout && layout != 0 && s.layouts[layout].learner) s.layouts[layout].learner->DropFrame();
+  // Frames of another layout, or from before the game went away, are nothing to compare with;
+  // and a table that comes back may have come back with other artwork: it is looked at at once.
+  if (layout != s.layout && layout != 0 && s.layouts[layout].learner) {
+    s.layouts[layout].learner->DropFrame();
+    s.layouts[layout].nextCheckMs = 0;
+    s.layouts[layout].checkFrames = 0;
+  }
   s.layout = layout;
   if (s.enabled && layout != 0) {
     LayoutLearning& l = Ensure(app, layout);

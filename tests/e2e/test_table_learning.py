@@ -15,6 +15,7 @@ BALLS = 4
 # Places on the cloth between the pocket points (window pixels), each used once: no pixel of the
 # cloth is under a ball twice, so every one settles a few scenes after its ball has gone.
 PLACES = [(90 + 60 * c, 110 + 85 * r) for r in range(4) for c in range(11)]
+PLACES += [(x + 30, y + 42) for x, y in PLACES]
 LEARNED = "球台：已学会"
 
 
@@ -35,9 +36,9 @@ class TableLearning(VyrTestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         return json.loads(result.stdout)
 
-    def table(self, balls):
+    def table(self, balls, tint=2):
         spots = ";".join(f"{x},{y}" for x, y in balls)
-        return self.start_table("--layout", "3", "--at", f"{AT[0]},{AT[1]}", "--tint", "2", "--balls", spots)
+        return self.start_table("--layout", "3", "--at", f"{AT[0]},{AT[1]}", "--tint", str(tint), "--balls", spots)
 
     def wait_line(self, text, timeout=6.0):
         return self.session.wait_until(lambda: self.table_line() == text, timeout, 0.2, f"the second line {text!r}")
@@ -117,7 +118,7 @@ class TableLearning(VyrTestCase):
         self.assertEqual((progress["settled"], progress["learned"]), (1.0, True), progress)
 
         # Restarted: learned at once, and F2 aims where vyr-cli aims with the true picture.
-        self.table(balls)
+        table = self.table(balls)
         self.start_vyr()
         self.wait_status(STATUS[3])
         self.assertEqual(self.table_line(), LEARNED)
@@ -133,6 +134,17 @@ class TableLearning(VyrTestCase):
         s.wait_until(lambda: [s.cursor()[0] - AT[0], s.cursor()[1] - AT[1]] == expected["cursor"], 3,
                      message="the cursor on vyr-cli's aim point")
         self.assertEqual(self.table_line(), LEARNED)
+
+        # The player switches to another cloth: Vyr looks at once, notices within a few scenes,
+        # drops the picture and learns again.
+        table.stop()
+        s.wait_until(lambda: s.probe("window", harness.GAME_TITLE) is None, 10, message="the table to go")
+        self.table(balls, tint=5)
+        texts = []
+        self.watch(texts, 2)
+        self.play(balls, places, 5, texts, until="球台：图片不符，重新学习")
+        self.assertEqual(texts[-1], "球台：图片不符，重新学习", texts)
+        self.assertFalse((self.folder / "3.bmp").exists())
 
         # The relearn button forgets the table, files and all: the built-in picture again.
         self.press(COMMAND3)

@@ -243,6 +243,23 @@ TEST(Learning, TheRelearnButtonForgetsTheCurrentTable) {
   EXPECT_EQ(d.sim.Files().size(), 2u);
 }
 
+TEST(Learning, ATableThatComesBackIsLookedAtAtOnce) {
+  LearnDesk d(SymmetricTable(kLayout), SymmetricTable(kLayout));
+  d.Show(RandomBalls(kLayout, 6, 1));
+  d.Ticks(2);
+  ASSERT_EQ(d.Learner().Phase(), LearnPhase::BuiltIn);
+  d.Ticks(1);
+  // The game closes and opens again: the next two ticks take frames, not half a minute later.
+  d.sim.MinimiseWindow(d.game);
+  d.Ticks(1);
+  d.sim.RestoreWindow(d.game);
+  const int captures = d.sim.CaptureCount();
+  d.Ticks(2);
+  EXPECT_EQ(d.sim.CaptureCount() - captures, 2);
+  d.Ticks(5);
+  EXPECT_EQ(d.sim.CaptureCount() - captures, 2);
+}
+
 TEST(Learning, ChangedArtworkIsNoticedAndLearnedAgain) {
   LearnDesk d(TexturedTable(kLayout, 1), SymmetricTable(kLayout));
   d.Ticks(1);
