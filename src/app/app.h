@@ -9,6 +9,7 @@
 #include "aiming/aim.h"
 #include "detection/detection.h"
 #include "input/input.h"
+#include "learning/learning.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "tracking/tracking.h"
@@ -54,6 +55,7 @@ struct App final : EventSink {
   AimState aim;
   InputState input;
   Overlay overlay;
+  LearningState learning;
 };
 
 // Start-up and shutdown.

@@ -12,6 +12,7 @@ constexpr std::array kControls = {
     // The main panel and its click areas.
     ControlInfo{C::Picture2, "Picture2", K::Panel, C::None, kMainPanelInitialLeft, 0, 400, 250, "", "", kBlackText},
     ControlInfo{C::Label1, "Label1", K::Label, C::Picture2, 108, 60, 0, 12, "状态：", "", kBlackText},
+    ControlInfo{C::LabelTable, "LabelTable", K::Label, C::Picture2, 108, 78, 0, 12, "", "", kBlackText},
     ControlInfo{C::Label2, "Label2", K::Label, C::Picture2, 308, 4, 29, 13, "", "最小化", kBlackText},
     ControlInfo{C::Label3, "Label3", K::Label, C::Picture2, 368, 4, 29, 13, "", "退出瞄准器", kBlackText},
     ControlInfo{C::LabelTm, "Label_tm(13)", K::Label, C::Picture2, 4, 224, 68, 15, "", "打开设置", kBlackText},
@@ -30,6 +31,7 @@ constexpr std::array kControls = {
     ControlInfo{C::Label4, "Label4", K::Label, C::Frame3, 20, 96, 0, 12, "用 F5-F8 替代方向键微调，F3反弹。", "", kRedText},
     ControlInfo{C::Command1, "Command1", K::Button, C::Frame1, 280, 132, 57, 29, "保存", "", kBlackText},
     ControlInfo{C::Command2, "Command2", K::Button, C::Frame1, 280, 164, 57, 29, "关闭", "", kBlackText},
+    ControlInfo{C::Command3, "Command3", K::Button, C::Frame1, 252, 22, 96, 26, "重新学习球台", "", kBlackText},
     ControlInfo{C::Combo1, "Combo1", K::ComboBox, C::Frame1, 280, 196, 81, 20, "斯诺克小", "", kBlackText},
     ControlInfo{C::Label6, "Label6", K::Label, C::Frame1, 276, 216, 113, 29, "显示窗口被遮住时 请手动选择类型", "", kBlackText},
 };

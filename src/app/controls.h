@@ -17,6 +17,7 @@ enum class ControlId : int {
   Label1 = 101,  // status line
   Label2 = 102,  // minimise click area
   Label3 = 103,  // exit click area
+  LabelTable = 104,  // the second line: the table picture in use, learning, a trigger without a ball
   LabelTm = 113, // open-settings click area (index 13 of its array)
   // The settings panel.
   Frame1 = 200,
@@ -33,6 +34,7 @@ enum class ControlId : int {
   Option2_1 = 231,
   Command1 = 241,
   Command2 = 242,
+  Command3 = 243,  // forgets the learned picture of the current table and learns it again
   Combo1 = 250,
   Label6 = 256,
 };

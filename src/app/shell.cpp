@@ -125,6 +125,9 @@ void OnControlClicked(App& app, ControlId control) {
     case ControlId::Command2:
       CloseSettings(app);
       break;
+    case ControlId::Command3:
+      RelearnTable(app);
+      break;
     case ControlId::Option1_0:
     case ControlId::Option1_1:
     case ControlId::Option1_2:
@@ -164,6 +167,7 @@ void App::Handle(const Event& event) {
             TrackerTick(*this);
           } else {
             AimLoopTick(*this);
+            RefreshTableLine(*this);  // the "no ball" text times out
           }
         } else if constexpr (std::is_same_v<E, HotKeyPressed>) {
           HotKeyWindowProc(*this, e.id);
@@ -181,7 +185,7 @@ void App::Handle(const Event& event) {
           if (e.work == PostedWork::Reset) {
             ResetAim(*this);
           } else {
-            SolveAim(*this);
+            SolveAimForTrigger(*this);  // only the right-button mode posts a solve
           }
         }
       },

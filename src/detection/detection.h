@@ -33,6 +33,9 @@ struct DetectionState {
   // of the finder copies into it only the box its search can reach.
   Image picT;
   std::array<Image, 5> pic;  // the reference pictures of the empty tables, by layout (index 0 unused)
+  // The pictures the program carries, by layout: what the finder goes back to when a learned
+  // picture is forgotten. The pictures in use (`pic`) follow the learning.
+  std::array<Image, 5> builtIn;
   bool ballFound = false;
   float ballRadius = 0.0f;
   // One record for each call of the finder under way (calls nest in its yields), innermost last.

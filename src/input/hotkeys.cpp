@@ -27,7 +27,7 @@ void ReleaseAimHotKeys(App& app) {
 
 void HotKeyWindowProc(App& app, int id) {
   AimState& a = app.aim;
-  if (id == 1 && app.settings.option1 == 2) SolveAim(app);
+  if (id == 1 && app.settings.option1 == 2) SolveAimForTrigger(app);
   if (id == 8) {
     app.platform.SetMainWindowVisible(app.input.nextVisibility);
     app.input.nextVisibility = !app.input.nextVisibility;

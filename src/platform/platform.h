@@ -141,10 +141,14 @@ class Platform {
   // Shows (restoring it when it is minimised) or hides the main window.
   virtual void SetMainWindowVisible(bool visible) = 0;
   virtual void MinimiseMainWindow() = 0;
+  // Where the main window is on the screen while it is shown; nothing while it is hidden or
+  // minimised. Screen copies see it over whatever lies beneath.
+  virtual std::optional<ScreenRect> MainWindowRect() = 0;
   virtual void SetPanelPosition(Panel panel, int left, int top) = 0;
   // Clears the caption of the open-settings area and gives it the pointing-hand cursor.
   virtual void PrepareOpenSettingsLabel() = 0;
   virtual void SetStatusText(const std::string& text) = 0;
+  virtual void SetTableText(const std::string& text) = 0;  // the main panel's second line
   // The settings controls hold the state the logic gives them; clicks come back as events.
   virtual void SetControlChecked(ControlId control, bool checked) = 0;
   virtual void SetComboSelection(int index) = 0;
@@ -152,6 +156,20 @@ class Platform {
   // --- The per-user settings store ---
   virtual StoredValue ReadSetting(SettingsSection section, const std::string& key) = 0;
   virtual bool WriteSetting(SettingsSection section, const std::string& key, const std::string& value) = 0;
+
+  // --- Vyr's folder of learned tables (on Windows %APPDATA%\Vyr\tables): whole files by name ---
+  // Nothing, with `error` empty, when the file does not exist; nothing with the reason when it
+  // cannot be read.
+  virtual std::optional<std::vector<std::uint8_t>> ReadTableFile(const std::string& name, std::string* error) = 0;
+  // Replaces the file as a whole, durably: a temporary file in the same folder is written,
+  // flushed to the disk and renamed over the old one, so that a crash leaves the old file or the
+  // new one, never a broken one. On failure says why and leaves the old file as it was.
+  virtual bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) = 0;
+  // True when the file is gone, also when there was none.
+  virtual bool DeleteTableFile(const std::string& name) = 0;
+
+  // --- A clock: milliseconds from some fixed moment, never going back ---
+  virtual std::int64_t MonotonicMs() = 0;
 
   // --- Timers: enabling an enabled timer leaves its countdown alone ---
   virtual void SetTimerEnabled(TimerId timer, bool enabled) = 0;

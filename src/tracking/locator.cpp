@@ -8,14 +8,15 @@ void TrackerTick(App& app) {
   TrackingState& t = app.tracking;
   const std::uint8_t layoutBefore = t.tableType;
   const LocateOutcome outcome = LocateGame(app);
-  if (outcome == LocateOutcome::Located) ClassifyTable(app);
+  const bool located = outcome == LocateOutcome::Located;
+  if (located) ClassifyTable(app);
   // An aim belongs to the table it was made on. A game that closed (or a new game process), or a
   // table of another layout, may be another table; a minimised one is the same table, out of sight.
   const bool anotherTable = outcome == LocateOutcome::NotRunning || t.tableType != layoutBefore ||
-                            (outcome == LocateOutcome::Located && t.lastLocatedProcess != 0 &&
-                             t.gameProcessId != t.lastLocatedProcess);
+                            (located && t.lastLocatedProcess != 0 && t.gameProcessId != t.lastLocatedProcess);
   if (anotherTable || outcome == LocateOutcome::Minimised) EndAimForTableChange(app, anotherTable);
-  if (outcome == LocateOutcome::Located) t.lastLocatedProcess = t.gameProcessId;
+  if (located) t.lastLocatedProcess = t.gameProcessId;
+  LearningTick(app, located);
 }
 
 LocateOutcome LocateGame(App& app) {

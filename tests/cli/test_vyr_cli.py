@@ -318,6 +318,32 @@ class PlayerTables(CliTest):
         self.assertGreaterEqual((right, bottom), (500 + 10, 300 + 10))
         self.assertIn("add a capture", result.stderr.decode())
 
+    def test_learn_counts_a_capture_seen_twice_once_and_replaces_the_file_whole(self):
+        shot = Path(self.dir.name) / "same.bmp"
+        self.tinted(3, [(200, 200), (500, 300)]).write(shot)
+        target = self.folder("learned") / "3.bmp"
+        target.write_bytes(b"an older file")
+        # Five captures of one scene: the balls could be part of the table, so nothing settles.
+        result = self.run_cli("learn", shot, shot, shot, shot, shot, "-o", target)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        out = json.loads(result.stdout)
+        self.assertEqual((out["captures"], out["undecided"]), (5, 800 * 464))
+        self.assertIn("add a capture with the balls elsewhere", result.stderr.decode())
+        self.assertEqual(Picture.read(target).width, 800)
+        self.assertEqual(sorted(p.name for p in target.parent.iterdir()), ["3.bmp"])  # no temporary file left
+
+    def test_tables_shows_learning_progress_files(self):
+        folder = self.folder()
+        (folder / "3.progress").write_bytes(b"VyrLearn" + bytes(40))
+        (folder / "4.progress").write_bytes(b"nonsense")
+        out = self.ok("tables", "--tables", folder)
+        three, four = out["tables"][2], out["tables"][3]
+        self.assertEqual(three["progress"][0]["file"], str(folder / "3.progress"))
+        self.assertIn("version 0", three["progress"][0]["reason"])
+        self.assertIn("too short", four["progress"][0]["reason"])
+        self.assertNotIn("progress", out["tables"][0])
+        self.assertEqual(three["in_use"], "built-in")
+
     def test_learn_refusals(self):
         a, small, odd = (Path(self.dir.name) / n for n in ("a.bmp", "small.bmp", "odd.bmp"))
         table(2).grown(768).write(a)

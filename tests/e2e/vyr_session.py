@@ -1,6 +1,8 @@
 """Helpers for the tests of vyr.exe: start it beside the practice table, read its controls, find
 its overlay, press its click areas."""
 
+import shutil
+
 import harness
 from harness import GAME_TITLE
 
@@ -12,6 +14,8 @@ STATUS_INITIAL = "状态："
 
 # Control ids of the main window.
 LABEL1, LABEL2, LABEL3, LABEL_TM = 101, 102, 103, 113
+LABEL_TABLE = 104  # the second line: the table picture in use, learning
+COMMAND3 = 243     # 重新学习球台
 PICTURE2, FRAME1 = 100, 200
 OPTION1 = (210, 211, 212)
 OPTION2 = (230, 231)
@@ -42,9 +46,13 @@ class VyrTestCase(harness.SessionTestCase):
 
     def setUp(self):
         super().setUp()
-        # Every test starts from an empty settings store, and Vyr's window from the middle.
+        # Every test starts from an empty settings store, Vyr's window from the middle, and with
+        # nothing learned: Vyr keeps what it learns of a table in %APPDATA%\Vyr, which would carry
+        # over from one test to the next.
         self.session.probe("reg-delete", SETTINGS_KEY)
         self.session.probe("reg-delete", OWN_KEY)
+        for folder in self.session.prefix.glob("drive_c/users/*/AppData/Roaming/Vyr"):
+            shutil.rmtree(folder, ignore_errors=True)
 
     # --- programs -----------------------------------------------------------------------------
 
@@ -78,6 +86,10 @@ class VyrTestCase(harness.SessionTestCase):
 
     def status(self):
         control = self.session.find_control(MAIN_TITLE, LABEL1)
+        return control["text"] if control else None
+
+    def table_line(self):
+        control = self.session.find_control(MAIN_TITLE, LABEL_TABLE)
         return control["text"] if control else None
 
     def wait_status(self, text, timeout=2.5 + 2.0):

@@ -157,6 +157,7 @@ void Tables(const CommandLine& line, Json& json) {
       json.BeginObject().Key("file").String(PathToUtf8(file.path)).Key("reason").String(file.reason).EndObject();
     }
     json.EndArray();
+    DescribeProgress(json, layout, folders);
     json.EndObject();
   }
   json.EndArray();

@@ -1,9 +1,13 @@
 #include "common.h"
 
+#include <charconv>
+#include <fstream>
+
 #include "builtin_pictures.h"
 #include "image/bmp.h"
 
 #ifdef _WIN32
+#include "platform/win32/durable_file.h"
 #include "platform/win32/table_folders.h"
 #endif
 
@@ -15,12 +19,44 @@ Image ReadShot(const std::string& path) {
   return std::move(*read.image);
 }
 
+namespace {
+
+// The file as a whole through a temporary file beside it, renamed over the old one: a reader
+// (vyr.exe at start) sees the old picture or the new one, never half of one.
+bool WriteWholeFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes, std::string* why) {
+#ifdef _WIN32
+  return win32::WriteFileDurably(file, bytes, why);
+#else
+  std::error_code error;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
+  std::filesystem::path temporary = file;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      *why = "cannot write " + PathToUtf8(temporary);
+      out.close();
+      std::filesystem::remove(temporary, error);
+      return false;
+    }
+  }
+  std::filesystem::rename(temporary, file, error);
+  if (error) {
+    *why = error.message();
+    std::filesystem::remove(temporary, error);
+    return false;
+  }
+  return true;
+#endif
+}
+
+}  // namespace
+
 void WriteShot(const std::string& path, const Image& picture) {
-  const std::filesystem::path file = PathFromUtf8(path);
-  std::error_code ignored;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
   std::string why;
-  if (!WriteBmpFile(file, picture, &why)) throw Refusal(path + ": cannot write: " + why);
+  if (!WriteWholeFile(PathFromUtf8(path), EncodeBmp24(picture), &why)) throw Refusal(path + ": cannot write: " + why);
 }
 
 Colour ProbeRead(const Image& shot, int x, int y) {

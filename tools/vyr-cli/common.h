@@ -31,6 +31,10 @@ std::vector<std::filesystem::path> TableFolders(const std::vector<std::string>& 
 // The picture each layout compares with (index 0 unused), as vyr.exe would choose it.
 std::vector<TableChoice> ChooseTables(const std::vector<std::filesystem::path>& folders);
 
+// Adds "progress": the learning progress files of the layout in the folders (Vyr's own
+// N.progress), each with its settled share or the reason it is refused; nothing when there are none.
+bool DescribeProgress(Json& json, int layout, const std::vector<std::filesystem::path>& folders);
+
 // The commands, on their parsed command line (see Commands() for what each takes).
 void Classify(const CommandLine& line, Json& json);
 void Find(const CommandLine& line, Json& json);

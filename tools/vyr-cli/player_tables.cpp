@@ -7,6 +7,7 @@
 
 #include "common.h"
 #include "image/bmp.h"
+#include "learning/table_learner.h"
 #include "tracking/tracking.h"
 
 #ifdef _WIN32
@@ -46,41 +47,20 @@ void Learn(const CommandLine& a, Json& json, std::ostream& err) {
                   " of table " + std::to_string(layout));
   }
 
-  // For each pixel the colour seen most often; it stands when more than half the captures agree.
+  // Each capture is one still scene for the learner that vyr.exe runs on the screen: a pixel's
+  // colour stands once it leads the vote by a few captures (or its mirror pixels give it).
   const int n = static_cast<int>(shots.size());
-  Image learned(width, height);
-  long long undecided = 0;
-  int boxLeft = width, boxTop = height, boxRight = -1, boxBottom = -1;
-  std::vector<std::pair<Colour, int>> tally;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      tally.clear();
-      for (const Image& shot : shots) {
-        const Colour c = shot.At(x, y);
-        auto it = std::find_if(tally.begin(), tally.end(), [c](const auto& t) { return t.first == c; });
-        if (it == tally.end()) {
-          tally.emplace_back(c, 1);
-        } else {
-          ++it->second;
-        }
-      }
-      const auto best = std::max_element(tally.begin(), tally.end(),
-                                         [](const auto& l, const auto& r) { return l.second < r.second; });
-      learned.Set(x, y, best->first);
-      if (best->second * 2 <= n) {
-        ++undecided;
-        boxLeft = std::min(boxLeft, x);
-        boxTop = std::min(boxTop, y);
-        boxRight = std::max(boxRight, x);
-        boxBottom = std::max(boxBottom, y);
-      }
-    }
-  }
+  TableLearner learner(layout, Image());
+  for (const Image& shot : shots) learner.LearnScene(shot);
+  const Image learned = learner.Composed();
+  PixelBox box;
+  const long long undecided = learner.Undecided(&box);
   WriteShot(a.output, learned);
   BmpReadResult asRead;
   asRead.image = learned;
   asRead.bitsPerPixel = 24;
   const std::string reason = CheckTablePicture(layout, asRead, nullptr);
+  const int boxLeft = box.left, boxTop = box.top, boxRight = box.left + box.width - 1, boxBottom = box.top + box.height - 1;
 
   json.BeginObject();
   json.Key("layout").Int(layout).Key("captures").Int(n).Key("file").String(a.output);
@@ -89,13 +69,39 @@ void Learn(const CommandLine& a, Json& json, std::ostream& err) {
   if (undecided > 0) {
     json.BeginArray().Int(boxLeft).Int(boxTop).Int(boxRight + 1).Int(boxBottom + 1).EndArray();
     err << "vyr-cli: " << undecided << " pixels between (" << boxLeft << ", " << boxTop << ") and (" << boxRight
-        << ", " << boxBottom << ") have no colour that most captures agree on: add a capture with the balls "
-        << "elsewhere\n";
+        << ", " << boxBottom << ") have no colour that enough captures agree on (" << TableLearner::kSettleVotes
+        << " at least): add a capture with the balls elsewhere\n";
   } else {
     json.Null();
   }
   json.Key("valid").Bool(reason.empty()).Key("reason").String(reason);
   json.EndObject();
+}
+
+bool DescribeProgress(Json& json, int layout, const std::vector<std::filesystem::path>& folders) {
+  bool any = false;
+  for (const std::filesystem::path& folder : folders) {
+    const std::filesystem::path path = folder / LearnedProgressName(layout);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) continue;
+    if (!any) json.Key("progress").BeginArray();
+    any = true;
+    json.BeginObject().Key("file").String(PathToUtf8(path));
+    std::string why;
+    const auto bytes = ReadWholeFile(path, &why);
+    TableLearner learner(layout, Image());
+    if (bytes) why = learner.RestoreProgress(*bytes);
+    if (why.empty()) {
+      json.Key("settled").Float(static_cast<float>(std::floor(learner.SettledShare() * 10000) / 10000));
+      json.Key("scenes").Int(learner.Scenes());
+      json.Key("learned").Bool(learner.Phase() == LearnPhase::Learned);
+    } else {
+      json.Key("reason").String(why);
+    }
+    json.EndObject();
+  }
+  if (any) json.EndArray();
+  return any;
 }
 
 void Diagnose(const CommandLine& line, Json& json) {

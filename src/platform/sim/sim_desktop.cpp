@@ -205,6 +205,15 @@ bool SimDesktop::CaptureScreenBox(int left, int top, Image& into, PixelBox box) 
       into.Set(x, y, onScreen ? ComposedPixel(static_cast<int>(sx), static_cast<int>(sy)) : 0);  // black off the screen
     }
   }
+  for (std::size_t i = 0; i < atCaptureActions_.size();) {
+    if (atCaptureActions_[i].first == captures_) {
+      auto action = std::move(atCaptureActions_[i].second);
+      atCaptureActions_.erase(atCaptureActions_.begin() + static_cast<std::ptrdiff_t>(i));
+      action();
+    } else {
+      ++i;
+    }
+  }
   return true;
 }
 
@@ -269,6 +278,36 @@ bool SimDesktop::WriteSetting(SettingsSection section, const std::string& key, c
   } else {
     ownStore_[key] = value;
   }
+  return true;
+}
+
+void SimDesktop::SetTableText(const std::string& text) {
+  tableText_ = text;
+  tableTexts_.push_back(text);
+}
+
+std::optional<std::vector<std::uint8_t>> SimDesktop::ReadTableFile(const std::string& name, std::string* error) {
+  if (error) error->clear();
+  const auto it = files_.find(name);
+  if (it == files_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool SimDesktop::WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) {
+  fileLog_.push_back("write " + name);
+  if (fileFault_ != FileFault::None) {
+    // The temporary file could not be written: the old file stays as it was.
+    if (error) *error = fileFault_ == FileFault::DiskFull ? "there is not enough space on the disk" : "access is denied";
+    return false;
+  }
+  files_[name] = bytes;
+  return true;
+}
+
+bool SimDesktop::DeleteTableFile(const std::string& name) {
+  fileLog_.push_back("delete " + name);
+  if (fileFault_ == FileFault::ReadOnly && files_.count(name) != 0) return false;
+  files_.erase(name);
   return true;
 }
 

@@ -61,6 +61,12 @@ class SimDesktop : public Platform {
   void HoldKeyElsewhere(int virtualKey) { keysHeldElsewhere_.insert(virtualKey); }
   void SetHookFails(bool fails) { hookFails_ = fails; }
   void SetStoreBroken(bool broken) { storeBroken_ = broken; }
+  // Vyr's folder of learned tables, in memory; writes can fail as a full disk or a read-only
+  // folder makes them fail.
+  enum class FileFault { None, DiskFull, ReadOnly };
+  void SetFileFault(FileFault fault) { fileFault_ = fault; }
+  std::map<std::string, std::vector<std::uint8_t>>& Files() { return files_; }
+  const std::vector<std::string>& FileLog() const { return fileLog_; }  // "write 3.bmp", "delete 3.progress", ...
   std::map<std::string, std::string>& Store() { return store_; }        // the settings panel's section
   std::map<std::string, std::string>& OwnStore() { return ownStore_; }  // Vyr's own section
   // A value of the settings panel's section that cannot be read as text (another type, too long).
@@ -80,6 +86,8 @@ class SimDesktop : public Platform {
   // Delivers the event during the yield that brings the yield count to `count`.
   void AtYield(int count, const Event& event) { atYield_.emplace_back(count, event); }
   void AtYield(int count, std::function<void()> action) { atYieldActions_.emplace_back(count, std::move(action)); }
+  // Runs the action right after the screen copy that brings the copy count to `count`.
+  void AtCapture(int count, std::function<void()> action) { atCaptureActions_.emplace_back(count, std::move(action)); }
   int YieldCount() const { return yields_; }
   // With an interval, a yield looks at the queue only when that much virtual time has passed since
   // the last look (as vyr.exe does); events that arrive meanwhile wait in the queue. Off (0) by
@@ -93,6 +101,8 @@ class SimDesktop : public Platform {
   bool Ended() const { return ended_; }
   const std::vector<MessageBoxShown>& MessageBoxes() const { return messageBoxes_; }
   const std::string& StatusText() const { return statusText_; }
+  const std::string& TableText() const { return tableText_; }
+  const std::vector<std::string>& TableTexts() const { return tableTexts_; }  // every change, in order
   std::pair<int, int> PanelPosition(Panel panel) const { return panel == Panel::Main ? mainPanel_ : settingsPanel_; }
   std::pair<int, int> MainWindowSize() const { return mainWindowSize_; }
   bool MainWindowShown() const { return mainWindowShown_; }
@@ -139,13 +149,21 @@ class SimDesktop : public Platform {
     if (visible) mainWindowMinimised_ = false;
   }
   void MinimiseMainWindow() override { mainWindowMinimised_ = true; }
+  std::optional<ScreenRect> MainWindowRect() override { return mainWindowRect_; }
+  // Where a test puts the main window on the screen (it is not drawn there); nothing: nowhere.
+  void SetMainWindowRect(std::optional<ScreenRect> rect) { mainWindowRect_ = rect; }
   void SetPanelPosition(Panel panel, int left, int top) override;
   void PrepareOpenSettingsLabel() override { openSettingsPrepared_ = true; }
   void SetStatusText(const std::string& text) override { statusText_ = text; }
+  void SetTableText(const std::string& text) override;
   void SetControlChecked(ControlId control, bool checked) override { checked_[control] = checked; }
   void SetComboSelection(int index) override { comboSelection_ = index; }
   StoredValue ReadSetting(SettingsSection section, const std::string& key) override;
   bool WriteSetting(SettingsSection section, const std::string& key, const std::string& value) override;
+  std::optional<std::vector<std::uint8_t>> ReadTableFile(const std::string& name, std::string* error) override;
+  bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) override;
+  bool DeleteTableFile(const std::string& name) override;
+  std::int64_t MonotonicMs() override { return now_; }
   void SetTimerEnabled(TimerId timer, bool enabled) override;
   WindowId FindWindowByTitle(const std::string& title) override;
   std::uint32_t WindowProcessId(WindowId window) override;
@@ -192,12 +210,19 @@ class SimDesktop : public Platform {
   std::pair<int, int> mainWindowPlace_{0, 0};
   bool mainWindowShown_ = false, mainWindowCentred_ = false, mainWindowVisible_ = false;
   bool mainWindowMinimised_ = false, openSettingsPrepared_ = false;
+  std::optional<ScreenRect> mainWindowRect_;
   std::map<ControlId, bool> checked_;
   int comboSelection_ = -1;
+
+  std::string tableText_;
+  std::vector<std::string> tableTexts_;
 
   std::map<std::string, std::string> store_, ownStore_;
   std::set<std::string> unreadable_;
   bool storeBroken_ = false;
+  std::map<std::string, std::vector<std::uint8_t>> files_;
+  FileFault fileFault_ = FileFault::None;
+  std::vector<std::string> fileLog_;
 
   long long now_ = 0;
   std::vector<Timer> timers_{2};
@@ -208,6 +233,7 @@ class SimDesktop : public Platform {
   std::deque<Event> queue_;
   std::vector<std::pair<int, Event>> atYield_;
   std::vector<std::pair<int, std::function<void()>>> atYieldActions_;
+  std::vector<std::pair<int, std::function<void()>>> atCaptureActions_;
   int yields_ = 0;
   int yieldIntervalMs_ = 0;
   long long lastLook_ = 0;

@@ -234,8 +234,12 @@ void MainWindow::PrepareOpenSettingsLabel() {
   RedrawUnder(label, before);
 }
 
-void MainWindow::SetStatusText(const std::wstring& text) {
-  HWND label = Control(ControlId::Label1);
+void MainWindow::SetStatusText(const std::wstring& text) { SetLabelText(ControlId::Label1, text); }
+
+void MainWindow::SetTableText(const std::wstring& text) { SetLabelText(ControlId::LabelTable, text); }
+
+void MainWindow::SetLabelText(ControlId id, const std::wstring& text) {
+  HWND label = Control(id);
   if (label == nullptr) return;
   const RECT before = RectIn(label, GetParent(label));
   SetWindowTextW(label, text.c_str());

@@ -36,6 +36,7 @@ class MainWindow {
   void SetPanelPosition(Panel panel, int left, int top);
   void PrepareOpenSettingsLabel();
   void SetStatusText(const std::wstring& text);
+  void SetTableText(const std::wstring& text);
   void SetChecked(ControlId id, bool checked);
   void SetComboSelection(int index);
 
@@ -59,6 +60,8 @@ class MainWindow {
   void StartDrag();
   void CreateControls(HINSTANCE instance);
   void FitLabelToText(HWND label);
+  // Gives a label of the main panel its text, its width following it.
+  void SetLabelText(ControlId id, const std::wstring& text);
   // Repaints the panel under a transparent label and the label over it.
   void RedrawUnder(HWND label, const RECT& before);
 

@@ -9,13 +9,20 @@
 
 namespace vyr::win32 {
 
+// The per-user folder of the player's tables, %APPDATA%\Vyr\tables, where Vyr keeps what it
+// learns; empty when the system names no %APPDATA%.
+inline std::filesystem::path LearnedTablesFolder() {
+  if (const wchar_t* appData = _wgetenv(L"APPDATA"); appData != nullptr && *appData != L'\0') {
+    return std::filesystem::path(appData) / L"Vyr" / L"tables";
+  }
+  return {};
+}
+
 // Where the player's own table pictures are looked for, in this order: the per-user folder
 // %APPDATA%\Vyr\tables, then the tables folder beside the program.
 inline std::vector<std::filesystem::path> DefaultTableFolders() {
   std::vector<std::filesystem::path> folders;
-  if (const wchar_t* appData = _wgetenv(L"APPDATA"); appData != nullptr && *appData != L'\0') {
-    folders.push_back(std::filesystem::path(appData) / L"Vyr" / L"tables");
-  }
+  if (std::filesystem::path learned = LearnedTablesFolder(); !learned.empty()) folders.push_back(std::move(learned));
   std::wstring module(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/win32/durable_file.h"
 #include "platform/win32/screen_copy.h"
+#include "platform/win32/table_folders.h"
 #include "platform/win32/text.h"
 
 namespace vyr::win32 {
@@ -25,7 +27,7 @@ WindowId AsId(HWND window) { return reinterpret_cast<WindowId>(window); }
 
 Win32Platform* Win32Platform::current_ = nullptr;
 
-Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {
+Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance), tablesFolder_(LearnedTablesFolder()) {
   current_ = this;
   QueryPerformanceFrequency(&ticksPerSecond_);
 }
@@ -116,9 +118,16 @@ ScreenRect Win32Platform::FitOnScreen(ScreenRect rect) {
           static_cast<std::int32_t>(top + height)};
 }
 void Win32Platform::MinimiseMainWindow() { ShowWindow(main_.Handle(), SW_MINIMIZE); }
+std::optional<ScreenRect> Win32Platform::MainWindowRect() {
+  HWND window = main_.Handle();
+  RECT r{};
+  if (window == nullptr || !IsWindowVisible(window) || IsIconic(window) || !GetWindowRect(window, &r)) return std::nullopt;
+  return ScreenRect{r.left, r.top, r.right, r.bottom};
+}
 void Win32Platform::SetPanelPosition(Panel panel, int left, int top) { main_.SetPanelPosition(panel, left, top); }
 void Win32Platform::PrepareOpenSettingsLabel() { main_.PrepareOpenSettingsLabel(); }
 void Win32Platform::SetStatusText(const std::string& text) { main_.SetStatusText(Wide(text)); }
+void Win32Platform::SetTableText(const std::string& text) { main_.SetTableText(Wide(text)); }
 void Win32Platform::SetControlChecked(ControlId control, bool checked) { main_.SetChecked(control, checked); }
 void Win32Platform::SetComboSelection(int index) { main_.SetComboSelection(index); }
 
@@ -154,6 +163,28 @@ bool Win32Platform::WriteSetting(SettingsSection section, const std::string& key
   return RegSetValueExW(settings.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
+
+// --- The folder of learned tables ---
+
+std::optional<std::vector<std::uint8_t>> Win32Platform::ReadTableFile(const std::string& name, std::string* error) {
+  if (error) error->clear();
+  if (tablesFolder_.empty()) return std::nullopt;
+  return ReadWholeFileW(tablesFolder_ / Wide(name), error);
+}
+
+bool Win32Platform::WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) {
+  if (tablesFolder_.empty()) {
+    if (error) *error = "the system names no folder for application data (%APPDATA%)";
+    return false;
+  }
+  return WriteFileDurably(tablesFolder_ / Wide(name), bytes, error);
+}
+
+bool Win32Platform::DeleteTableFile(const std::string& name) {
+  return tablesFolder_.empty() || DeleteFileIfThere(tablesFolder_ / Wide(name));
+}
+
+std::int64_t Win32Platform::MonotonicMs() { return static_cast<std::int64_t>(GetTickCount64()); }
 
 // --- Timers ---
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -40,13 +41,19 @@ class Win32Platform final : public Platform {
   ScreenRect FitOnScreen(ScreenRect rect) override;
   void SetMainWindowVisible(bool visible) override;
   void MinimiseMainWindow() override;
+  std::optional<ScreenRect> MainWindowRect() override;
   void SetPanelPosition(Panel panel, int left, int top) override;
   void PrepareOpenSettingsLabel() override;
   void SetStatusText(const std::string& text) override;
+  void SetTableText(const std::string& text) override;
   void SetControlChecked(ControlId control, bool checked) override;
   void SetComboSelection(int index) override;
   StoredValue ReadSetting(SettingsSection section, const std::string& key) override;
   bool WriteSetting(SettingsSection section, const std::string& key, const std::string& value) override;
+  std::optional<std::vector<std::uint8_t>> ReadTableFile(const std::string& name, std::string* error) override;
+  bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) override;
+  bool DeleteTableFile(const std::string& name) override;
+  std::int64_t MonotonicMs() override;
   void SetTimerEnabled(TimerId timer, bool enabled) override;
   WindowId FindWindowByTitle(const std::string& title) override;
   std::uint32_t WindowProcessId(WindowId window) override;
@@ -88,6 +95,7 @@ class Win32Platform final : public Platform {
   MouseHookThread mouseHook_;
   YieldGate yieldGate_{kYieldIntervalMicros};
   LARGE_INTEGER ticksPerSecond_{};
+  std::filesystem::path tablesFolder_;  // %APPDATA%\Vyr\tables; empty when there is none
 
   // A search that yields looks at the queue at most this often.
   static constexpr std::int64_t kYieldIntervalMicros = 2000;

@@ -1,0 +1,296 @@
+#include <algorithm>
+
+#include "app/app.h"
+#include "common/numeric.h"
+#include "detection/table_files.h"
+#include "image/bmp.h"
+#include "learning/learning.h"
+
+namespace vyr {
+namespace {
+
+bool ValidLayout(int layout) { return layout >= 1 && layout <= 4; }
+
+LayoutLearning& Ensure(App& app, std::uint8_t layout) {
+  LayoutLearning& l = app.learning.layouts[layout];
+  if (!l.learner) {
+    l.learner = std::make_unique<TableLearner>(layout, app.detection.builtIn[layout]);
+    l.syncedVersion = 0;
+  }
+  return l;
+}
+
+// The ball finder compares with the picture the learner has in use.
+void SyncPicture(App& app, std::uint8_t layout) {
+  LayoutLearning& l = app.learning.layouts[layout];
+  if (!l.learner || l.syncedVersion == l.learner->InUseVersion()) return;
+  app.detection.pic[layout] = l.learner->InUse();
+  l.syncedVersion = l.learner->InUseVersion();
+}
+
+void ShowTableLine(App& app) {
+  std::string text = TableLineText(app);
+  if (text == app.learning.tableText) return;
+  app.learning.tableText = std::move(text);
+  app.platform.SetTableText(app.learning.tableText);
+}
+
+// Whether a window of the game's process still has the rectangle the frame was copied from.
+bool WindowUnmoved(App& app, const GameWindowRect& before) {
+  for (const WindowId window : app.platform.TopLevelWindows()) {
+    if (app.platform.WindowProcessId(window) != app.tracking.gameProcessId) continue;
+    const auto rect = app.platform.WindowRect(window);
+    if (!rect) continue;
+    const GameWindowRect now{Saturate16(rect->left), Saturate16(rect->top),
+                             Saturate16(static_cast<std::int64_t>(rect->right) - rect->left),
+                             Saturate16(static_cast<std::int64_t>(rect->bottom) - rect->top)};
+    if (now == before) return true;
+  }
+  return false;
+}
+
+// Copies the game window's picture area into the learner and lets it judge the frame; nothing
+// when no trustworthy copy could be made.
+std::optional<FrameOutcome> Sample(App& app, TableLearner& learner) {
+  const GameWindowRect before = app.tracking.gameWindowRect;
+  const int width = learner.Geometry().width, height = learner.Geometry().height;
+  // The whole picture must be inside the window and on the screen: what lies off the screen
+  // copies as black, which is no picture of the table.
+  bool usable = before.width >= width && before.height >= height;
+  const int right = before.left + width - 1, bottom = before.top + height - 1;
+  for (const auto& [x, y] : {std::pair{before.left + 0, before.top + 0}, std::pair{right, before.top + 0},
+                             std::pair{before.left + 0, bottom}, std::pair{right, bottom}}) {
+    usable = usable && app.platform.ScreenPixel(x, y) != kInvalidColour;
+  }
+  // A window moved or resized during the copy gives a frame of two places.
+  if (!usable || !app.platform.CaptureScreenBox(before.left, before.top, learner.FrameBuffer(), {0, 0, width, height}) ||
+      !WindowUnmoved(app, before)) {
+    learner.DropFrame();
+    return std::nullopt;
+  }
+  // Vyr's own window, where it lies over the game, is no part of the table.
+  PixelBox hidden;
+  if (const auto own = app.platform.MainWindowRect()) {
+    const long long left = static_cast<long long>(own->left) - before.left, top = static_cast<long long>(own->top) - before.top;
+    const long long w = static_cast<long long>(own->right) - own->left, h = static_cast<long long>(own->bottom) - own->top;
+    if (w > 0 && h > 0 && left < width && top < height && left + w > 0 && top + h > 0) {
+      const auto clamp = [](long long v, long long lo, long long hi) { return static_cast<int>(std::clamp(v, lo, hi)); };
+      const int x0 = clamp(left, 0, width), y0 = clamp(top, 0, height);
+      hidden = {x0, y0, clamp(left + w, 0, width) - x0, clamp(top + h, 0, height) - y0};
+    }
+  }
+  return learner.TakeFrame(hidden);
+}
+
+bool WantsFrame(const LayoutLearning& l, std::int64_t now) {
+  const LearnPhase phase = l.learner->Phase();
+  if (phase == LearnPhase::Unchecked || phase == LearnPhase::Learning || l.learner->Suspect()) return true;
+  return l.checkFrames > 0 || now >= l.nextCheckMs;
+}
+
+// Writes what the files owe: stale files deleted, the learned picture, the progress. A failure
+// keeps the work owed, so that the next due save tries again.
+void Save(App& app, std::uint8_t layout) {
+  LayoutLearning& l = app.learning.layouts[layout];
+  const TableLearner& learner = *l.learner;
+  Platform& p = app.platform;
+  const std::string pictureName = LearnedPictureName(layout), progressName = LearnedProgressName(layout);
+  bool ok = true;
+  std::string why;
+  if (learner.Phase() != LearnPhase::Learned) l.pictureDirty = false;
+  if (l.staleFiles) {
+    const bool pictureGone = l.pictureDirty || p.DeleteTableFile(pictureName);
+    const bool progressGone = l.progressDirty || p.DeleteTableFile(progressName);
+    l.staleFiles = !(pictureGone && progressGone);
+    if (l.staleFiles) {
+      ok = false;
+      why = "the files of a picture that no longer fits could not be deleted";
+    }
+  }
+  if (l.pictureDirty) {
+    BmpReadResult asRead;
+    asRead.image = learner.Learned();
+    asRead.bitsPerPixel = 24;
+    l.unsavedReason = CheckTablePicture(layout, asRead, nullptr);
+    std::string error;
+    if (!l.unsavedReason.empty()) {
+      // Not a picture that start-up would take for this table (a layout chosen by hand): the
+      // progress keeps it, and no older picture may stand in for it.
+      l.pictureDirty = false;
+      if (!p.DeleteTableFile(pictureName)) {
+        ok = false;
+        why = "an older picture could not be deleted";
+      }
+    } else if (p.WriteTableFile(pictureName, EncodeBmp24(*asRead.image), &error)) {
+      l.pictureDirty = false;
+    } else {
+      ok = false;
+      why = error;
+    }
+  }
+  if (l.progressDirty) {
+    std::string error;
+    if (p.WriteTableFile(progressName, learner.SaveProgress(), &error)) {
+      l.progressDirty = false;
+      l.scenesSinceSave = 0;
+    } else {
+      ok = false;
+      why = error;
+    }
+  }
+  l.saveFailed = !ok;
+  l.saveError = ok ? std::string() : why;
+}
+
+void AfterFrame(App& app, std::uint8_t layout, const std::optional<FrameOutcome>& outcome, std::int64_t now) {
+  LayoutLearning& l = app.learning.layouts[layout];
+  const TableLearner& learner = *l.learner;
+  const LearnPhase phase = learner.Phase();
+  // A learned or fitting table is looked at every half minute: frames on consecutive ticks until
+  // one is still, or a few in vain.
+  if ((phase == LearnPhase::BuiltIn || phase == LearnPhase::Learned) && !learner.Suspect()) {
+    ++l.checkFrames;
+    if ((outcome && outcome->judged) || l.checkFrames >= kCheckFrames) {
+      l.checkFrames = 0;
+      l.nextCheckMs = now + kCheckIntervalMs;
+    }
+  } else {
+    l.checkFrames = 0;
+  }
+  if (!outcome) return;
+  if (outcome->changeConfirmed) {
+    // The old picture no longer fits: it goes, and the progress is replaced by the new one's.
+    l.pictureDirty = false;
+    l.staleFiles = true;
+    l.scenesSinceSave = 0;
+  }
+  if (outcome->voted) {
+    l.progressDirty = true;
+    ++l.scenesSinceSave;
+  }
+  if (phase == LearnPhase::Learned && (outcome->becameLearned || outcome->changedPixels > 0)) l.pictureDirty = true;
+  const int every = phase == LearnPhase::Learned ? kSaveEveryScenesLearned : kSaveEveryScenesLearning;
+  const bool due = outcome->becameLearned || outcome->changeConfirmed || l.pictureDirty ||
+                   (l.progressDirty && l.scenesSinceSave >= every) || (l.saveFailed && (outcome->voted || l.staleFiles));
+  if (due) Save(app, layout);
+}
+
+}  // namespace
+
+void StartLearning(App& app) {
+  LearningState& s = app.learning;
+  s.enabled = true;
+  Platform& p = app.platform;
+  for (std::uint8_t layout = 1; layout <= 4; ++layout) {
+    std::string progressError, pictureError;
+    const auto progress = p.ReadTableFile(LearnedProgressName(layout), &progressError);
+    const auto picture = p.ReadTableFile(LearnedPictureName(layout), &pictureError);
+    std::vector<std::string> rejected;
+    if (!progressError.empty()) rejected.push_back(LearnedProgressName(layout) + ": " + progressError);
+    if (!pictureError.empty()) rejected.push_back(LearnedPictureName(layout) + ": " + pictureError);
+    // A learned picture counts as learned; so does a picture the player put beside the program,
+    // which the finder already has in place of the built-in one.
+    Image adopted;
+    bool haveAdopted = false;
+    if (picture) {
+      const std::string reason = CheckTablePicture(layout, DecodeBmp(*picture), &adopted);
+      haveAdopted = reason.empty();
+      if (!haveAdopted) rejected.push_back(LearnedPictureName(layout) + ": " + reason);
+    }
+    const Image& inUse = app.detection.pic[layout];
+    if (!haveAdopted && !inUse.Empty() && !(inUse == app.detection.builtIn[layout])) {
+      adopted = inUse;
+      haveAdopted = true;
+    }
+    if (!progress && !haveAdopted && rejected.empty()) continue;  // nothing learned: a learner comes with the first tick
+    LayoutLearning& l = Ensure(app, layout);
+    l.rejected = std::move(rejected);
+    if (progress) {
+      const std::string reason = l.learner->RestoreProgress(*progress);
+      if (!reason.empty()) l.rejected.push_back(LearnedProgressName(layout) + ": " + reason);
+    }
+    if (haveAdopted) l.learner->AdoptPicture(adopted);
+    SyncPicture(app, layout);
+  }
+}
+
+void LearningTick(App& app, bool located) {
+  LearningState& s = app.learning;
+  const std::uint8_t type = app.tracking.tableType;
+  const std::uint8_t layout = located && ValidLayout(type) ? type : 0;
+  // Frames of another layout, or from before the game went away, are nothing to compare with;
+  // and a table that comes back may have come back with other artwork: it is looked at at once.
+  if (layout != s.layout && layout != 0 && s.layouts[layout].learner) {
+    s.layouts[layout].learner->DropFrame();
+    s.layouts[layout].nextCheckMs = 0;
+    s.layouts[layout].checkFrames = 0;
+  }
+  s.layout = layout;
+  if (s.enabled && layout != 0) {
+    LayoutLearning& l = Ensure(app, layout);
+    const std::int64_t now = app.platform.MonotonicMs();
+    if (WantsFrame(l, now)) AfterFrame(app, layout, Sample(app, *l.learner), now);
+    SyncPicture(app, layout);
+  }
+  ShowTableLine(app);
+}
+
+void RelearnTable(App& app) {
+  // The table on screen at the last tick; without one there is nothing to forget.
+  const std::uint8_t layout = app.learning.layout;
+  if (!app.learning.enabled || !ValidLayout(layout)) return;
+  LayoutLearning& l = Ensure(app, layout);
+  l.learner->Forget();
+  l.progressDirty = l.pictureDirty = false;
+  l.scenesSinceSave = 0;
+  l.checkFrames = 0;
+  l.nextCheckMs = 0;
+  l.unsavedReason.clear();
+  const bool pictureGone = app.platform.DeleteTableFile(LearnedPictureName(layout));
+  const bool progressGone = app.platform.DeleteTableFile(LearnedProgressName(layout));
+  l.staleFiles = !(pictureGone && progressGone);
+  l.saveFailed = l.staleFiles;
+  l.saveError = l.staleFiles ? "the learned files could not be deleted" : "";
+  SyncPicture(app, layout);
+  ShowTableLine(app);
+}
+
+void SolveAimForTrigger(App& app) {
+  const bool searches = ValidLayout(app.tracking.tableType);
+  SolveAim(app);
+  if (!searches || app.detection.ballFound) return;
+  LearningState& s = app.learning;
+  const std::int64_t now = app.platform.MonotonicMs();
+  s.noBallUntilMs = now + kNoBallShownMs;
+  // A learned picture may still hold a ball that has moved since: new scenes correct it, so the
+  // table is looked at again at the next tick.
+  if (ValidLayout(s.layout) && s.layouts[s.layout].learner) {
+    s.layouts[s.layout].nextCheckMs = std::min(s.layouts[s.layout].nextCheckMs, now);
+  }
+  ShowTableLine(app);
+}
+
+void RefreshTableLine(App& app) { ShowTableLine(app); }
+
+std::string TableLineText(const App& app) {
+  const LearningState& s = app.learning;
+  if (!ValidLayout(s.layout)) return {};
+  if (s.noBallUntilMs >= 0 && app.platform.MonotonicMs() < s.noBallUntilMs) return std::string(kNoBallUnderCursor);
+  if (!s.enabled) return {};
+  const LayoutLearning& l = s.layouts[s.layout];
+  if (!l.learner) return std::string(kTableBuiltIn);
+  if (l.saveFailed) return std::string(kTableCannotSave);
+  switch (l.learner->Phase()) {
+    case LearnPhase::Unchecked:
+    case LearnPhase::BuiltIn:
+      return std::string(kTableBuiltIn);
+    case LearnPhase::Learning:
+      if (l.learner->Relearning()) return std::string(kTableChanged);
+      return std::string(kTableLearning) + std::to_string(std::min(l.learner->SettledPercent(), 99)) + "%";
+    case LearnPhase::Learned:
+      return std::string(kTableLearned);
+  }
+  return {};
+}
+
+}  // namespace vyr

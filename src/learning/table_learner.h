@@ -1,0 +1,195 @@
+#pragma once
+
+// Learning the picture of an empty table from what the game shows. The ball finder compares the
+// screen with a picture of the empty table, pixel for pixel; a picture drawn by anyone but the
+// game itself fits nowhere. The learner watches frames of the game window (from its top-left
+// corner), keeps only still frames, and lets every distinct still scene vote, per pixel, for the
+// colour it shows. Balls move between scenes; the table does not: the colour that keeps winning
+// is the table's. Plain logic on pictures, shared by vyr.exe (frames from the screen) and
+// vyr-cli learn (screenshots).
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+#include "platform/platform.h"
+
+namespace vyr {
+
+// Where a layout's picture lies and which part of it matters.
+struct LearnGeometry {
+  int layout = 0;
+  int width = 0, height = 0;  // the layout's picture
+  // The part the ball finder can reach: the rectangle of the pocket points grown by a ball's
+  // diameter (the cloth inside the cushions and a ball's width beyond), clipped to the picture.
+  PixelBox reach;
+  // The mirror axes of the table, through the centre of the pocket points' rectangle: x mirrors
+  // to mirrorX - x, y to mirrorY - y.
+  int mirrorX = 0, mirrorY = 0;
+  int ballDiameter = 0;  // whole pixels, rounded up
+};
+LearnGeometry LearnGeometryOf(int layout);
+
+enum class LearnPhase : std::uint8_t {
+  Unchecked,  // nothing known yet: the built-in picture is in use until a still frame says whether it fits
+  BuiltIn,    // the built-in picture fits the game: nothing to learn
+  Learning,   // the built-in picture does not fit: still scenes vote
+  Learned,    // every pixel the finder can reach is settled: the learned picture is in use
+};
+
+// What one frame did.
+struct FrameOutcome {
+  enum class Kind {
+    NoPrevious,  // nothing to compare it with yet
+    Moving,      // the table area changed since the previous frame: not counted
+    SeenBefore,  // a still frame of a scene that has already voted
+    NewScene,    // a still frame of a scene not seen before
+  };
+  Kind kind = Kind::NoPrevious;
+  bool judged = false;        // a still frame was compared with the picture in use
+  double disagreement = 0;    // the share of the compared pixels that differ from it
+  bool voted = false;         // the frame voted as a new scene
+  bool suspect = false;       // it disagrees over most of the finder's reach: the artwork may have changed
+  bool changeConfirmed = false;  // several scenes in a row disagreed: the learned picture was dropped
+  bool becameLearned = false;
+  bool pictureChanged = false;   // the picture in use is not what it was before this frame
+  long long changedPixels = 0;   // pixels of the learned picture the vote changed
+};
+
+class TableLearner {
+ public:
+  // A pixel is settled once its colour leads the vote by this many scenes...
+  static constexpr int kSettleVotes = 3;
+  // ... and a lead never grows beyond this, so a colour that stood for a long time (a ball that
+  // did not move) gives way within kMaxLead + kSettleVotes scenes once it is gone.
+  static constexpr int kMaxLead = 6;
+  // The built-in picture fits when at most this share of the finder's reach differs (balls).
+  static constexpr double kFitsShare = 0.15;
+  // More than this share differing: not the table this picture shows.
+  static constexpr double kChangedShare = 0.5;
+  // So many distinct still scenes in a row must disagree before the artwork counts as changed.
+  static constexpr int kConfirmScenes = 3;
+  // Scenes recognised when they come again.
+  static constexpr std::size_t kRememberedScenes = 16;
+
+  TableLearner(int layout, const Image& builtIn);
+
+  const LearnGeometry& Geometry() const { return geometry_; }
+
+  // --- Frames of the game window, sampled by the tracker ---
+  // Where the caller copies the next frame: a picture of the layout's size.
+  Image& FrameBuffer();
+  // Judges the frame just copied: a still frame (the reach unchanged since the previous frame)
+  // is compared with the picture in use and, when it shows a new scene, votes. What lies under
+  // `hidden` (Vyr's own window, in picture pixels) is not looked at: it is no part of the table,
+  // and the pixels under it wait until it has moved away.
+  FrameOutcome TakeFrame(PixelBox hidden = {});
+  // The copy cannot be trusted (the window moved during it): the next frame has nothing to be
+  // compared with.
+  void DropFrame();
+
+  // --- Screenshots: each one a still scene (vyr-cli learn) ---
+  // Votes for the frame's top-left picture-sized area, whatever the phase; a frame smaller
+  // than the picture is not counted.
+  FrameOutcome LearnScene(const Image& frame);
+
+  // --- What was learned before ---
+  // A learned picture found at start: in use at once, and checked by the first still frame.
+  // Without restored progress its colours count as settled with the longest lead.
+  void AdoptPicture(const Image& picture);
+  // The vote as SaveProgress wrote it; the reason when the bytes are refused (nothing changes then).
+  std::string RestoreProgress(std::span<const std::uint8_t> bytes);
+  std::vector<std::uint8_t> SaveProgress() const;
+  // Forgets everything learned: the built-in picture again, to be checked anew.
+  void Forget();
+
+  // --- State ---
+  LearnPhase Phase() const { return phase_; }
+  bool Suspect() const { return suspect_; }
+  // Learning again after the artwork changed, and nothing settled yet.
+  bool Relearning() const { return relearning_ && settledInReach_ + filledInReach_ == 0; }
+  // The picture the ball finder compares with: the built-in one (unchecked, fitting, or while a
+  // change is suspected), else the built-in one with every settled pixel in its learned colour.
+  const Image& InUse() const { return phase_ == LearnPhase::Unchecked || phase_ == LearnPhase::BuiltIn || suspect_ ? builtIn_ : picture_; }
+  // Changes whenever the picture in use may have changed.
+  std::uint64_t InUseVersion() const { return inUseVersion_; }
+  // The learned picture itself, whatever is in use (the picture to save).
+  const Image& Learned() const { return picture_; }
+  // The settled share of the finder's reach, 0 to 1 (pixels filled from their mirrors count).
+  double SettledShare() const;
+  int SettledPercent() const;  // rounded down
+  // The picture as learned so far: settled and filled pixels, elsewhere the colour that leads.
+  Image Composed() const;
+  // Pixels of the whole picture that are neither settled nor filled, and the box around them.
+  long long Undecided(PixelBox* box) const;
+  // Whether the pixel's colour is learned: settled, or taken from a mirror.
+  bool Decided(int x, int y) const { return Settled(Index(x, y)) || filled_[Index(x, y)] != 0; }
+  int Scenes() const { return scenes_; }
+
+ private:
+  struct Vote {
+    std::uint32_t value;
+    Colour colour() const { return value & 0xFFFFFFu; }
+    int lead() const { return static_cast<int>(value >> 24); }
+  };
+
+  FrameOutcome Judge(const Image& frame, FrameOutcome out);
+  // Whether the frame's scene is new; a new scene is remembered.
+  bool Remember(std::uint64_t sceneHash);
+  // The share of the reach in which the frame differs from the picture; `onlySettled` compares
+  // settled pixels only, `compared` gives how many were compared.
+  double Disagreement(const Image& frame, const Image& picture, bool onlySettled, long long* compared) const;
+  // Counts a disagreeing or agreeing judgement; true when a change is confirmed.
+  bool Strike(FrameOutcome& out, bool newScene);
+  void VoteFrame(const Image& frame, FrameOutcome& out);
+  // Lets pixels still under a ball take the settled colour of a mirror pixel where the
+  // table is symmetric around them. Returns how many pixels of the picture changed.
+  long long Fill(bool holesMarked);
+  // The blocks of the reach that hold an unsettled pixel, marked by the vote or by the fill.
+  static constexpr int kHoleBlock = 8;
+  void ClearHoles();
+  std::uint8_t* HoleRow(int y);
+  void BeginLearning(bool afterChange);
+  void SetPhase(LearnPhase phase);
+  void Bump() { ++inUseVersion_; }
+  bool Settled(std::size_t i) const { return (votes_[i] >> 24) >= static_cast<std::uint32_t>(kSettleVotes); }
+  void Recount();
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(geometry_.width) + static_cast<std::size_t>(x);
+  }
+
+  LearnGeometry geometry_;
+  long long reachArea_ = 0;
+  Image builtIn_;  // the layout's size; empty when there is none
+  Image picture_;  // the built-in picture with every pixel learned so far in its learned colour
+  std::vector<std::uint32_t> votes_;  // per pixel: lead << 24 | colour
+  std::vector<std::uint8_t> filled_;  // per pixel: 1 when its colour comes from a mirror
+  std::vector<std::uint32_t> filledList_;  // the pixels filled, by index
+  // Working space of the fill, kept between scenes.
+  std::vector<std::uint8_t> holes_, near_, scratch_;
+  int holesWide_ = 0;
+  std::array<std::vector<std::int32_t>, 3> compared_, mismatched_;
+  long long settledInReach_ = 0, filledInReach_ = 0;
+  LearnPhase phase_ = LearnPhase::Unchecked;
+  bool suspect_ = false;
+  bool relearning_ = false;
+  int strikes_ = 0;
+  int scenes_ = 0;
+  std::uint64_t inUseVersion_ = 1;
+
+  PixelBox hidden_;  // of the frame being judged
+  std::array<Image, 2> frames_;
+  int current_ = 0;
+  bool hasPrevious_ = false;
+  std::array<std::uint64_t, kRememberedScenes> recent_{};
+  std::size_t recentCount_ = 0, recentNext_ = 0;
+};
+
+// The file names of a layout's learned picture and of its learning progress.
+std::string LearnedPictureName(int layout);   // "3.bmp"
+std::string LearnedProgressName(int layout);  // "3.progress"
+
+}  // namespace vyr

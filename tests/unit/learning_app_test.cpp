@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+
+#include "image/bmp.h"
+#include "unit/desk.h"
+#include "unit/learning_tables.h"
+
+namespace vyr::testing {
+namespace {
+
+constexpr int kLayout = 3;
+constexpr int kLeft = 100, kTop = 50;
+constexpr int kF2 = 0x71;
+const std::string kPictureFile = "3.bmp", kProgressFile = "3.progress";
+
+// Vyr learning beside a game window at (100, 50), 800 x 600, that shows `table` with balls on it.
+struct LearnDesk : Desk {
+  LearnDesk(Image truth, Image builtInPicture, const std::function<void(LearnDesk&)>& beforeStart = {})
+      : table(std::move(truth)), builtIn(std::move(builtInPicture)) {
+    app.detection.builtIn[kLayout] = builtIn;
+    app.detection.pic[kLayout] = builtIn;
+    if (beforeStart) beforeStart(*this);
+    StartLearning(app);
+    started = Start();
+    game = AddGame({kLeft, kTop, kLeft + 800, kTop + 600}, Window({}));
+    app.settings.option1 = 2;  // aims with F2
+  }
+
+  Image Window(const std::vector<PlacedBall>& balls) const {
+    Image window = Scene(table, kLayout, balls);
+    window.Resize(800, 600, 0x32302A);
+    return window;
+  }
+  void Show(const std::vector<PlacedBall>& balls) { sim.GetWindow(game).content = Window(balls); }
+  void Ticks(int n) { sim.AdvanceTime(2000 * n); }
+  // A new scene: the balls elsewhere, then two ticks (the second one sees a still frame).
+  void PlayScene(std::uint32_t seed) {
+    Show(RandomBalls(kLayout, 6, seed));
+    Ticks(2);
+  }
+  // Scenes until the line says `text`; the number of scenes played, or -1.
+  int PlayUntil(std::string_view text, int most = 40, std::uint32_t seed = 1) {
+    for (int s = 0; s < most; ++s) {
+      if (sim.TableText() == text) return s;
+      PlayScene(seed + static_cast<std::uint32_t>(s));
+    }
+    return sim.TableText() == text ? most : -1;
+  }
+  TableLearner& Learner() { return *app.learning.layouts[kLayout].learner; }
+  const Image& FinderPicture() const { return app.detection.pic[kLayout]; }
+  std::optional<Image> SavedPicture() {
+    const auto it = sim.Files().find(kPictureFile);
+    if (it == sim.Files().end()) return std::nullopt;
+    BmpReadResult read = DecodeBmp(it->second);
+    return read ? std::optional<Image>(*read.image) : std::nullopt;
+  }
+  // F2 with the cursor on a window point: where the cursor went, or nothing when it stayed.
+  std::optional<ScreenPoint> F2At(int x, int y) {
+    sim.SetCursor(kLeft + x, kTop + y);
+    const std::size_t moves = sim.CursorMoves().size();
+    sim.PressKey(kF2);
+    if (sim.CursorMoves().size() == moves) return std::nullopt;
+    return sim.CursorMoves().back();
+  }
+
+  Image table, builtIn;
+  bool started = false;
+  WindowId game = 0;
+};
+
+bool IsLearningText(const std::string& text, int* percent = nullptr) {
+  static const std::regex pattern("球台：学习中 ([0-9]{1,2})%");
+  std::smatch m;
+  if (!std::regex_match(text, m, pattern)) return false;
+  if (percent) *percent = std::stoi(m[1]);
+  return true;
+}
+
+TEST(Learning, LearnsTheTableAndTheFinderFollows) {
+  LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
+  ASSERT_TRUE(d.started);
+  EXPECT_EQ(d.sim.TableText(), "");  // nothing before the first tick
+  d.Ticks(1);
+  EXPECT_EQ(d.sim.TableText(), "球台：内置图片");  // not yet checked
+  EXPECT_EQ(d.FinderPicture(), d.builtIn);
+  const std::vector<PlacedBall> ball = {{300, 250, scene::EightBallLook(1)}};
+  d.Show(ball);
+  d.Ticks(2);
+  EXPECT_EQ(d.sim.TableText(), "球台：学习中 0%");
+  EXPECT_FALSE(d.F2At(300, 250)) << "a ball found with a picture that does not fit";
+  const int scenes = d.PlayUntil("球台：已学会");
+  ASSERT_GT(scenes, 0);
+
+  // The line went from the built-in picture through learning to learned, and said nothing else.
+  const std::vector<std::string>& texts = d.sim.TableTexts();
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ(texts.front(), "球台：内置图片");
+  EXPECT_EQ(texts.back(), "球台：已学会");
+  int partly = 0;
+  for (std::size_t i = 1; i + 1 < texts.size(); ++i) {
+    int percent = 0;
+    if (texts[i] == "光标下没有找到球") continue;  // the F2 above
+    EXPECT_TRUE(IsLearningText(texts[i], &percent)) << texts[i];
+    if (percent > 0) ++partly;
+  }
+  EXPECT_GT(partly, 0);
+
+  // The finder compares with the learned table, and the picture is saved for the next start.
+  EXPECT_EQ(d.FinderPicture(), d.table);
+  EXPECT_EQ(d.SavedPicture(), d.table);
+  EXPECT_EQ(d.sim.Files().count(kProgressFile), 1u);
+  d.Show(ball);
+  d.Ticks(1);
+  const auto cursor = d.F2At(302, 251);
+  ASSERT_TRUE(cursor);
+  EXPECT_NE(*cursor, (ScreenPoint{kLeft + 302, kTop + 251}));
+}
+
+TEST(Learning, WhileLearningTheFinderHasTheSettledPixels) {
+  LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
+  d.Ticks(1);
+  for (std::uint32_t s = 1; s <= 4; ++s) d.PlayScene(s);
+  ASSERT_TRUE(IsLearningText(d.sim.TableText()));
+  long long learned = 0, builtIn = 0;
+  const Image& picture = d.FinderPicture();
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      const bool decided = d.Learner().Decided(x, y);
+      EXPECT_EQ(picture.At(x, y), (decided ? d.table : d.builtIn).At(x, y));
+      (decided ? learned : builtIn) += 1;
+    }
+  }
+  EXPECT_GT(learned, 0);
+  EXPECT_GT(builtIn, 0);
+}
+
+TEST(Learning, ABuiltInPictureThatFitsIsKeptAndLookedAtTwiceAMinute) {
+  LearnDesk d(SymmetricTable(kLayout), SymmetricTable(kLayout));
+  d.Show(RandomBalls(kLayout, 8, 5));
+  d.Ticks(3);
+  EXPECT_EQ(d.sim.TableText(), "球台：内置图片");
+  EXPECT_EQ(d.Learner().Phase(), LearnPhase::BuiltIn);
+  const int captures = d.sim.CaptureCount();
+  d.Ticks(150);  // five minutes at rest
+  const int checks = d.sim.CaptureCount() - captures;
+  EXPECT_GE(checks, 9);
+  EXPECT_LE(checks, 2 * 11);
+  EXPECT_TRUE(d.sim.Files().empty());
+  EXPECT_EQ(d.FinderPicture(), d.builtIn);
+}
+
+TEST(Learning, OnceLearnedItSamplesOnlyForChecks) {
+  LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
+  d.Ticks(1);
+  ASSERT_GT(d.PlayUntil("球台：已学会"), 0);
+  // While learning every tick took a frame.
+  const int captures = d.sim.CaptureCount();
+  d.Ticks(150);
+  const int checks = d.sim.CaptureCount() - captures;
+  EXPECT_GE(checks, 9);
+  EXPECT_LE(checks, 2 * 11);
+  EXPECT_EQ(d.sim.TableText(), "球台：已学会");
+}
+
+TEST(Learning, AFrameCopiedWhileTheWindowMovedIsDropped) {
+  LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
+  d.Show(RandomBalls(kLayout, 6, 1));
+  d.Ticks(2);
+  ASSERT_EQ(d.Learner().Scenes(), 1);
+  d.Show(RandomBalls(kLayout, 6, 2));
+  d.Ticks(1);  // the frame that moved
+  // The next copy is taken at the old place, then the window moves: that frame is not counted.
+  d.sim.AtCapture(d.sim.CaptureCount() + 1, [&] { d.sim.MoveWindow(d.game, {kLeft + 10, kTop, kLeft + 810, kTop + 600}); });
+  d.Ticks(1);
+  EXPECT_EQ(d.Learner().Scenes(), 1);
+  d.Ticks(1);  // at its new place: nothing to compare with yet
+  EXPECT_EQ(d.Learner().Scenes(), 1);
+  d.Ticks(1);
+  EXPECT_EQ(d.Learner().Scenes(), 2);
+  // A window partly off the screen shows black there: no frame is taken.
+  d.sim.MoveWindow(d.game, {-40, kTop, 760, kTop + 600});
+  d.Show(RandomBalls(kLayout, 6, 3));
+  const int captures = d.sim.CaptureCount();
+  d.Ticks(3);
+  EXPECT_EQ(d.sim.CaptureCount(), captures);
+  EXPECT_EQ(d.Learner().Scenes(), 2);
+}
+
+struct FaultCase {
+  const char* name;
+  SimDesktop::FileFault fault;
+};
+
+class FailingSaves : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FailingSaves, LearningGoesOnInMemoryAndALaterSaveSucceeds) {
+  LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
+  d.sim.SetFileFault(GetParam().fault);
+  d.Ticks(1);
+  for (std::uint32_t s = 1; s <= static_cast<std::uint32_t>(kSaveEveryScenesLearning); ++s) d.PlayScene(s);
+  EXPECT_EQ(d.sim.TableText(), "球台：无法保存");
+  EXPECT_FALSE(d.app.learning.layouts[kLayout].saveError.empty());
+  // It learns all the same, and the finder uses what it learned.
+  for (std::uint32_t s = 10; s < 50 && d.Learner().Phase() != LearnPhase::Learned; ++s) d.PlayScene(s);
+  ASSERT_EQ(d.Learner().Phase(), LearnPhase::Learned);
+  EXPECT_EQ(d.FinderPicture(), d.table);
+  EXPECT_EQ(d.sim.TableText(), "球台：无法保存");
+  EXPECT_TRUE(d.sim.Files().empty());
+  // The disk has room again: the next check's scene is saved.
+  d.sim.SetFileFault(SimDesktop::FileFault::None);
+  for (std::uint32_t s = 60; s < 70 && d.sim.TableText() != "球台：已学会"; ++s) {
+    d.Show(RandomBalls(kLayout, 6, s));
+    d.Ticks(16);
+  }
+  EXPECT_EQ(d.sim.TableText(), "球台：已学会");
+  EXPECT_EQ(d.SavedPicture(), d.table);
+  EXPECT_EQ(d.sim.Files().count(kProgressFile), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailingSaves,
+                         ::testing::Values(FaultCase{"disk_full", SimDesktop::FileFault::DiskFull},
+                                           FaultCase{"read_only", SimDesktop::FileFault::ReadOnly}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Learning, TheRelearnButtonForgetsTheCurrentTable) {
+  LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
+  d.Ticks(1);
+  ASSERT_GT(d.PlayUntil("球台：已学会"), 0);
+  ASSERT_EQ(d.sim.Files().size(), 2u);
+  d.sim.Deliver(ControlClicked{ControlId::Command3});
+  EXPECT_TRUE(d.sim.Files().empty());
+  EXPECT_EQ(d.FinderPicture(), d.builtIn);
+  EXPECT_EQ(d.sim.TableText(), "球台：内置图片");
+  d.Ticks(2);
+  EXPECT_EQ(d.sim.TableText(), "球台：学习中 0%");
+  EXPECT_GT(d.PlayUntil("球台：已学会", 40, 200), 0);
+  // Without a table there is nothing to forget.
+  d.sim.CloseWindow(d.game);
+  d.Ticks(1);
+  d.sim.Deliver(ControlClicked{ControlId::Command3});
+  EXPECT_EQ(d.sim.Files().size(), 2u);
+}
+
+TEST(Learning, ATableThatComesBackIsLookedAtAtOnce) {
+  LearnDesk d(SymmetricTable(kLayout), SymmetricTable(kLayout));
+  d.Show(RandomBalls(kLayout, 6, 1));
+  d.Ticks(2);
+  ASSERT_EQ(d.Learner().Phase(), LearnPhase::BuiltIn);
+  d.Ticks(1);
+  // The game closes and opens again: the next two ticks take frames, not half a minute later.
+  d.sim.MinimiseWindow(d.game);
+  d.Ticks(1);
+  d.sim.RestoreWindow(d.game);
+  const int captures = d.sim.CaptureCount();
+  d.Ticks(2);
+  EXPECT_EQ(d.sim.CaptureCount() - captures, 2);
+  d.Ticks(5);
+  EXPECT_EQ(d.sim.CaptureCount() - captures, 2);
+}
+
+TEST(Learning, ChangedArtworkIsNoticedAndLearnedAgain) {
+  LearnDesk d(TexturedTable(kLayout, 1), SymmetricTable(kLayout));
+  d.Ticks(1);
+  ASSERT_GT(d.PlayUntil("球台：已学会"), 0);
+  const Image before = d.table;
+  // The player switches the cloth: the next check disagrees, and from then on every tick looks.
+  d.table = TexturedTable(kLayout, 2);
+  d.Show(RandomBalls(kLayout, 6, 300));
+  for (int tick = 0; tick < 18 && d.Learner().Suspect() == false; ++tick) d.Ticks(1);
+  ASSERT_TRUE(d.Learner().Suspect());
+  EXPECT_EQ(d.FinderPicture(), d.builtIn);  // never the old picture for a table it does not fit
+  EXPECT_EQ(d.sim.TableText(), "球台：已学会");
+  d.PlayScene(301);
+  d.PlayScene(302);
+  EXPECT_EQ(d.sim.TableText(), "球台：图片不符，重新学习");
+  EXPECT_EQ(d.sim.Files().count(kPictureFile), 0u);
+  EXPECT_EQ(d.Learner().Phase(), LearnPhase::Learning);
+  EXPECT_GT(d.PlayUntil("球台：已学会", 40, 400), 0);
+  EXPECT_EQ(d.FinderPicture(), d.table);
+  EXPECT_EQ(d.SavedPicture(), d.table);
+  EXPECT_NE(d.table, before);
+}
+
+TEST(Learning, VyrsOwnWindowOverTheGameIsLeftOut) {
+  LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
+  // Vyr's window lies over the cloth; what it shows changes with every scene.
+  const ScreenRect own{kLeft + 450, kTop + 300, kLeft + 650, kTop + 400};
+  const WindowId vyr = d.sim.AddWindow("Vyr", 1, own, Image(200, 100, 0xF0F0F0));
+  d.sim.SetMainWindowRect(own);
+  d.Ticks(1);
+  for (std::uint32_t s = 1; s < 40 && d.sim.TableText() != "球台：已学会"; ++s) {
+    d.sim.GetWindow(vyr).content = Image(200, 100, 0xF0F0F0 - s);
+    d.PlayScene(s);
+  }
+  ASSERT_EQ(d.sim.TableText(), "球台：已学会");
+  long long wrong = 0, underVyr = 0;
+  for (int y = 0; y < 464; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const bool under = x >= 450 && x < 650 && y >= 300 && y < 400;
+      (under ? underVyr : wrong) += d.FinderPicture().At(x, y) != d.table.At(x, y);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(underVyr, 0);  // not learned from Vyr's window: the built-in picture there
+}
+
+TEST(Learning, NoLayoutNoLine) {
+  LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
+  d.Ticks(1);
+  EXPECT_EQ(d.sim.TableText(), "球台：内置图片");
+  d.sim.MinimiseWindow(d.game);
+  d.Ticks(1);
+  EXPECT_EQ(d.sim.TableText(), "");
+  d.sim.RestoreWindow(d.game);
+  d.Ticks(1);
+  EXPECT_EQ(d.sim.TableText(), "球台：内置图片");
+  d.sim.CloseWindow(d.game);
+  d.Ticks(1);
+  EXPECT_EQ(d.sim.TableText(), "");
+}
+
+TEST(Learning, ATableChosenByHandIsLearnedAndKeptAsProgress) {
+  // The frame is not one the tracker knows: no layout until the player chooses one.
+  Image unknown = TexturedTable(kLayout);
+  unknown.Set(kMainProbe.dx, kMainProbe.dy, 0x123456);
+  LearnDesk d(unknown, SymmetricTable(kLayout));
+  d.Ticks(2);
+  EXPECT_EQ(d.sim.StatusText(), "状态：未知类型。请设置");
+  EXPECT_EQ(d.sim.TableText(), "");
+  d.sim.Deliver(ComboSelectionChanged{kLayout - 1});
+  d.Ticks(1);
+  EXPECT_EQ(d.sim.TableText(), "球台：内置图片");
+  ASSERT_GT(d.PlayUntil("球台：已学会"), 0);
+  EXPECT_EQ(d.FinderPicture(), d.table);
+  // The picture would not pass for this table at the next start: the progress keeps it.
+  EXPECT_EQ(d.sim.Files().count(kPictureFile), 0u);
+  EXPECT_NE(d.app.learning.layouts[kLayout].unsavedReason.find("(400, 30)"), std::string::npos);
+  const auto files = d.sim.Files();
+  LearnDesk again(unknown, SymmetricTable(kLayout), [&](LearnDesk& n) { n.sim.Files() = files; });
+  EXPECT_EQ(again.FinderPicture(), unknown);
+}
+
+TEST(Learning, WhatWasLearnedComesBackAtStart) {
+  const Image table = TexturedTable(kLayout);
+  LearnDesk first(table, SymmetricTable(kLayout));
+  first.Ticks(1);
+  ASSERT_GT(first.PlayUntil("球台：已学会"), 0);
+  const auto files = first.sim.Files();
+
+  // Learned at once, and checked by the first still frame.
+  LearnDesk d(table, SymmetricTable(kLayout), [&](LearnDesk& n) { n.sim.Files() = files; });
+  EXPECT_EQ(d.FinderPicture(), table);
+  d.Ticks(1);
+  EXPECT_EQ(d.sim.TableText(), "球台：已学会");
+  d.Ticks(1);
+  EXPECT_EQ(d.Learner().Phase(), LearnPhase::Learned);
+  EXPECT_FALSE(d.Learner().Suspect());
+
+  // The picture alone (the player's own, or one of vyr-cli learn's) counts as learned too.
+  LearnDesk pictureOnly(table, SymmetricTable(kLayout), [&](LearnDesk& n) { n.sim.Files()[kPictureFile] = files.at(kPictureFile); });
+  EXPECT_EQ(pictureOnly.FinderPicture(), table);
+  EXPECT_EQ(pictureOnly.Learner().Phase(), LearnPhase::Learned);
+  // So does the progress alone.
+  LearnDesk progressOnly(table, SymmetricTable(kLayout), [&](LearnDesk& n) { n.sim.Files()[kProgressFile] = files.at(kProgressFile); });
+  EXPECT_EQ(progressOnly.FinderPicture(), table);
+}
+
+TEST(Learning, BrokenFilesAreRefusedWithTheirReasonAndLearningStartsOver) {
+  const Image table = TexturedTable(kLayout);
+  LearnDesk first(table, SymmetricTable(kLayout));
+  first.Ticks(1);
+  ASSERT_GT(first.PlayUntil("球台：已学会"), 0);
+  std::vector<std::uint8_t> picture = first.sim.Files().at(kPictureFile);
+  std::vector<std::uint8_t> progress = first.sim.Files().at(kProgressFile);
+  picture.resize(picture.size() / 2);
+  progress[progress.size() / 2] ^= 0x40;
+  LearnDesk d(table, SymmetricTable(kLayout), [&](LearnDesk& n) {
+    n.sim.Files()[kPictureFile] = picture;
+    n.sim.Files()[kProgressFile] = progress;
+  });
+  const std::vector<std::string>& rejected = d.app.learning.layouts[kLayout].rejected;
+  ASSERT_EQ(rejected.size(), 2u);
+  EXPECT_NE(rejected[0].find("3.bmp: "), std::string::npos) << rejected[0];
+  EXPECT_NE(rejected[0].find("truncated"), std::string::npos) << rejected[0];
+  EXPECT_NE(rejected[1].find("3.progress: damaged"), std::string::npos) << rejected[1];
+  EXPECT_EQ(d.FinderPicture(), d.builtIn);
+  d.Ticks(1);
+  EXPECT_EQ(d.sim.TableText(), "球台：内置图片");
+  ASSERT_GT(d.PlayUntil("球台：已学会"), 0);
+  // The broken files were replaced.
+  EXPECT_EQ(d.SavedPicture(), table);
+}
+
+TEST(Learning, ATriggerWithoutABallSaysSoForTwoSeconds) {
+  LearnDesk d(SymmetricTable(kLayout), SymmetricTable(kLayout));
+  d.Show({{300, 250, scene::EightBallLook(2)}});
+  d.Ticks(2);
+  ASSERT_EQ(d.sim.TableText(), "球台：内置图片");
+  EXPECT_FALSE(d.F2At(500, 300));  // empty cloth
+  EXPECT_EQ(d.sim.TableText(), "光标下没有找到球");
+  d.sim.AdvanceTime(1500);
+  EXPECT_EQ(d.sim.TableText(), "光标下没有找到球");
+  d.sim.AdvanceTime(1000);
+  EXPECT_EQ(d.sim.TableText(), "球台：内置图片");
+  // A ball found says nothing.
+  EXPECT_TRUE(d.F2At(302, 251));
+  EXPECT_EQ(d.sim.TableText(), "球台：内置图片");
+  d.sim.Deliver(WorkPosted{PostedWork::Reset});
+  // The right button in its own mode says it too.
+  d.app.settings.option1 = 1;
+  d.sim.SetCursor(kLeft + 500, kTop + 300);
+  d.sim.ReleaseButton(MouseButton::Right);
+  EXPECT_EQ(d.sim.TableText(), "光标下没有找到球");
+  d.sim.AdvanceTime(2500);
+  EXPECT_EQ(d.sim.TableText(), "球台：内置图片");
+  // The automatic mode's own searches every half second do not.
+  d.app.settings.option1 = 0;
+  const std::size_t changes = d.sim.TableTexts().size();
+  const int captures = d.sim.CaptureCount();
+  d.sim.AdvanceTime(3000);
+  EXPECT_GE(d.sim.CaptureCount() - captures, 5);  // it searched
+  EXPECT_EQ(d.sim.TableTexts().size(), changes);
+  EXPECT_EQ(d.sim.TableText(), "球台：内置图片");
+}
+
+}  // namespace
+}  // namespace vyr::testing

@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "learning/table_learner.h"
+#include "unit/learning_tables.h"
+
+namespace vyr::testing {
+namespace {
+
+using Kind = FrameOutcome::Kind;
+
+constexpr int kLayout = 3;
+constexpr double kSpotX = 220, kSpotY = 160;  // a place on the cloth away from both axes
+const double kRadius = static_cast<double>(kBallRadiusTable[kLayout]);
+
+// Shows the frame twice, as two ticks of a table at rest: the second time it is a still frame.
+FrameOutcome Still(TableLearner& learner, const Image& frame) {
+  learner.FrameBuffer() = frame;
+  learner.TakeFrame();
+  learner.FrameBuffer() = frame;
+  return learner.TakeFrame();
+}
+
+FrameOutcome Take(TableLearner& learner, const Image& frame) {
+  learner.FrameBuffer() = frame;
+  return learner.TakeFrame();
+}
+
+// Scenes of six balls moved at random, plus whatever `extra` adds; until the table is learned
+// or `scenes` have passed. Returns the scenes shown.
+int PlayScenes(TableLearner& learner, const Image& table, int scenes,
+               const std::function<void(int, std::vector<PlacedBall>&)>& extra = {}, std::uint32_t seed = 1,
+               bool untilLearned = true) {
+  for (int s = 0; s < scenes; ++s) {
+    std::vector<PlacedBall> balls = RandomBalls(kLayout, 6, seed + static_cast<std::uint32_t>(s), kSpotX, kSpotY, kRadius + 2);
+    if (extra) extra(s, balls);
+    Still(learner, Scene(table, kLayout, balls));
+    if (untilLearned && learner.Phase() == LearnPhase::Learned) return s + 1;
+  }
+  return scenes;
+}
+
+// Balls of changing colours on one spot, scene after scene: its pixels never settle.
+void BusySpot(int s, std::vector<PlacedBall>& balls) { balls.push_back({kSpotX, kSpotY, DarkBall(s)}); }
+
+// Every pixel the learner calls learned has the table's own colour.
+void ExpectLearnedPixelsTrue(const TableLearner& learner, const Image& table) {
+  long long wrong = 0;
+  for (int y = 0; y < table.Height(); ++y) {
+    for (int x = 0; x < table.Width(); ++x) {
+      if (learner.Decided(x, y) && learner.Learned().At(x, y) != table.At(x, y)) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+bool SpotDecided(const TableLearner& learner) {
+  for (int dy = -8; dy <= 8; ++dy) {
+    for (int dx = -8; dx <= 8; ++dx) {
+      if (learner.Decided(static_cast<int>(kSpotX) + dx, static_cast<int>(kSpotY) + dy)) return true;
+    }
+  }
+  return false;
+}
+
+TEST(LearnGeometry, ReachIsThePocketRectangleGrownByABallAndClipped) {
+  const LearnGeometry g = LearnGeometryOf(1);
+  EXPECT_EQ(g.width, 800);
+  EXPECT_EQ(g.height, 462);
+  EXPECT_EQ(g.ballDiameter, 21);                              // 2 x 10.2, rounded up
+  EXPECT_EQ(g.reach, (PixelBox{35 - 21, 50 - 21, 730 + 43, 388 + 43}));  // pockets 35..765 x 50..438
+  EXPECT_EQ(g.mirrorX, 800);
+  EXPECT_EQ(g.mirrorY, 488);
+  EXPECT_EQ(LearnGeometryOf(4).reach, (PixelBox{72 - 32, 83 - 32, 880 + 65, 447 + 65}));
+  EXPECT_EQ(LearnGeometryOf(0).width, 0);
+}
+
+TEST(TableLearner, OnlyStillFramesOfNewScenesCount) {
+  const Image table = TexturedTable(kLayout);
+  TableLearner learner(kLayout, SymmetricTable(kLayout));  // a built-in picture that does not fit
+  const Image a = Scene(table, kLayout, RandomBalls(kLayout, 5, 1));
+  const Image b = Scene(table, kLayout, RandomBalls(kLayout, 5, 2));
+  EXPECT_EQ(Take(learner, a).kind, Kind::NoPrevious);
+  EXPECT_EQ(Take(learner, b).kind, Kind::Moving);
+  EXPECT_EQ(learner.Scenes(), 0);
+  FrameOutcome o = Take(learner, b);
+  EXPECT_EQ(o.kind, Kind::NewScene);
+  EXPECT_TRUE(o.voted);
+  EXPECT_EQ(learner.Phase(), LearnPhase::Learning);
+  // The same scene again adds nothing, also after another scene in between.
+  EXPECT_EQ(Take(learner, b).kind, Kind::SeenBefore);
+  EXPECT_EQ(Take(learner, a).kind, Kind::Moving);
+  EXPECT_EQ(Take(learner, a).kind, Kind::NewScene);
+  EXPECT_EQ(Take(learner, b).kind, Kind::Moving);
+  o = Take(learner, b);
+  EXPECT_EQ(o.kind, Kind::SeenBefore);
+  EXPECT_FALSE(o.voted);
+  EXPECT_EQ(learner.Scenes(), 2);
+  // What changes outside the finder's reach (the title strip) does not make a frame move.
+  Image animated = b;
+  animated.Set(5, 5, 0x123456);
+  EXPECT_EQ(Take(learner, animated).kind, Kind::SeenBefore);
+  // A dropped copy leaves nothing to compare the next frame with.
+  learner.DropFrame();
+  EXPECT_EQ(Take(learner, b).kind, Kind::NoPrevious);
+  EXPECT_EQ(learner.Scenes(), 2);
+}
+
+TEST(TableLearner, ABuiltInPictureThatFitsNeedsNoLearning) {
+  const Image table = SymmetricTable(kLayout);
+  TableLearner fits(kLayout, table);
+  EXPECT_EQ(fits.Phase(), LearnPhase::Unchecked);
+  const FrameOutcome o = Still(fits, Scene(table, kLayout, RandomBalls(kLayout, 15, 3)));
+  EXPECT_TRUE(o.judged);
+  EXPECT_LT(o.disagreement, 0.1);
+  EXPECT_EQ(fits.Phase(), LearnPhase::BuiltIn);
+  EXPECT_FALSE(o.voted);
+  EXPECT_EQ(fits.InUse(), table);
+  // One shade off everywhere: learning begins with this very scene.
+  Image tinted = table;
+  for (int y = 0; y < tinted.Height(); ++y) {
+    for (int x = 0; x < tinted.Width(); ++x) tinted.Set(x, y, tinted.At(x, y) + 0x000100);
+  }
+  TableLearner differs(kLayout, table);
+  EXPECT_TRUE(Still(differs, Scene(tinted, kLayout, RandomBalls(kLayout, 15, 3))).voted);
+  EXPECT_EQ(differs.Phase(), LearnPhase::Learning);
+  EXPECT_EQ(differs.SettledPercent(), 0);
+}
+
+TEST(TableLearner, LearnsATexturedTableFromMovingBalls) {
+  const Image table = TexturedTable(kLayout);
+  const Image builtIn = SymmetricTable(kLayout);
+  TableLearner learner(kLayout, builtIn);
+  bool learned = false, partly = false;
+  for (int s = 0; s < 40 && !learned; ++s) {
+    Still(learner, Scene(table, kLayout, RandomBalls(kLayout, 10, 100 + static_cast<std::uint32_t>(s))));
+    learned = learner.Phase() == LearnPhase::Learned;
+    if (!learned) {
+      // While learning the finder compares with the built-in picture, the settled pixels in
+      // their learned colours.
+      // A pixel settles after a few scenes, and a ball passing over it can unsettle it again.
+      partly = partly || (learner.SettledPercent() > 0 && learner.SettledPercent() < 100);
+      long long wrong = 0;
+      for (int y = 0; y < table.Height(); ++y) {
+        for (int x = 0; x < table.Width(); ++x) {
+          wrong += learner.InUse().At(x, y) != (learner.Decided(x, y) ? table : builtIn).At(x, y);
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "after " << s + 1 << " scenes";
+    }
+  }
+  ASSERT_TRUE(learned);
+  EXPECT_TRUE(partly);
+  EXPECT_GE(learner.Scenes(), TableLearner::kSettleVotes);
+  EXPECT_EQ(learner.InUse(), table);
+  EXPECT_EQ(learner.SettledPercent(), 100);
+  EXPECT_EQ(learner.Undecided(nullptr), 0);
+}
+
+TEST(TableLearner, APixelStillUnderABallTakesItsMirrorsColourWhereTheTableIsSymmetric) {
+  const Image table = SymmetricTable(kLayout);
+  TableLearner learner(kLayout, TexturedTable(kLayout));
+  const int scenes = PlayScenes(learner, table, 40, BusySpot);
+  ASSERT_EQ(learner.Phase(), LearnPhase::Learned) << "after " << scenes << " scenes";
+  // The spot never settled by itself; its mirrors gave it the table's colour.
+  EXPECT_EQ(learner.InUse(), table);
+  EXPECT_TRUE(SpotDecided(learner));
+}
+
+struct AsymmetricCase {
+  const char* name;
+  std::function<Image()> table;
+};
+
+class NoMirrorFill : public ::testing::TestWithParam<AsymmetricCase> {};
+
+TEST_P(NoMirrorFill, WhereTheArtworkIsNotSymmetric) {
+  const Image table = GetParam().table();
+  TableLearner learner(kLayout, SymmetricTable(1 + kLayout % 4));
+  PlayScenes(learner, table, 40, BusySpot);
+  // Everything else is learned; the spot under the ball is not, and nothing took a wrong colour.
+  EXPECT_EQ(learner.Phase(), LearnPhase::Learning);
+  EXPECT_GE(learner.SettledPercent(), 99);
+  EXPECT_FALSE(SpotDecided(learner));
+  ExpectLearnedPixelsTrue(learner, table);
+  PixelBox box;
+  EXPECT_GT(learner.Undecided(&box), 300);
+  EXPECT_TRUE(box.Contains(static_cast<int>(kSpotX), static_cast<int>(kSpotY)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, NoMirrorFill,
+    ::testing::Values(AsymmetricCase{"textured", [] { return TexturedTable(kLayout); }},
+                      AsymmetricCase{"lit_from_one_side", [] { return CornerLitTable(kLayout); }},
+                      AsymmetricCase{"logo_under_the_ball",
+                                     [] {
+                                       Image logo = SymmetricTable(kLayout);
+                                       DrawLogo(logo, static_cast<int>(kSpotX) - 4, static_cast<int>(kSpotY) - 18);
+                                       return logo;
+                                     }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(TableLearner, ABallThatNeverMovedIsCorrectedWithinABoundedNumberOfScenes) {
+  const Image table = TexturedTable(kLayout);
+  TableLearner learner(kLayout, SymmetricTable(kLayout));
+  const PlacedBall still{kSpotX, kSpotY, scene::EightBallLook(3)};
+  const auto withIt = [&](int, std::vector<PlacedBall>& balls) { balls.push_back(still); };
+  PlayScenes(learner, table, 40, withIt);
+  ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
+  PlayScenes(learner, table, TableLearner::kMaxLead, withIt, 300, false);  // it stands on, for as long as counts
+  // It stood in every scene: nothing could tell it from the table.
+  const Colour centre = table.At(static_cast<int>(kSpotX), static_cast<int>(kSpotY));
+  EXPECT_NE(learner.InUse().At(static_cast<int>(kSpotX), static_cast<int>(kSpotY)), centre);
+  // Once it has gone, the vote goes on and the table's colour wins back within a known bound.
+  constexpr int kBound = TableLearner::kMaxLead + TableLearner::kSettleVotes;
+  for (int s = 1; s <= kBound; ++s) {
+    Still(learner, Scene(table, kLayout, RandomBalls(kLayout, 6, 500 + static_cast<std::uint32_t>(s), kSpotX, kSpotY, kRadius + 2)));
+    EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
+    EXPECT_EQ(learner.InUse().At(static_cast<int>(kSpotX), static_cast<int>(kSpotY)) == centre, s == kBound) << s;
+  }
+  EXPECT_EQ(learner.InUse(), table);
+}
+
+TEST(TableLearner, ChangedArtworkIsConfirmedByDistinctScenesAndLearnedAgain) {
+  const Image before = TexturedTable(kLayout, 1), after = TexturedTable(kLayout, 2);
+  const Image builtIn = SymmetricTable(kLayout);
+  TableLearner learner(kLayout, builtIn);
+  PlayScenes(learner, before, 40);
+  ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
+  const auto scene = [&](const Image& table, std::uint32_t seed) { return Scene(table, kLayout, RandomBalls(kLayout, 6, seed)); };
+
+  // One scene of another cloth: the finder goes back to the built-in picture at once.
+  FrameOutcome o = Still(learner, scene(after, 900));
+  EXPECT_TRUE(o.suspect);
+  EXPECT_GT(o.disagreement, 0.9);
+  EXPECT_FALSE(o.changeConfirmed);
+  EXPECT_EQ(learner.InUse(), builtIn);
+  EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
+  // The same scene seen again confirms nothing; the old table again refutes it.
+  EXPECT_FALSE(Still(learner, scene(after, 900)).changeConfirmed);
+  EXPECT_FALSE(Still(learner, scene(after, 901)).changeConfirmed);
+  o = Still(learner, scene(before, 902));
+  EXPECT_FALSE(o.suspect);
+  EXPECT_TRUE(o.voted);
+  EXPECT_EQ(learner.InUse(), before);
+
+  // Three new scenes in a row that disagree: learning starts again with the third.
+  EXPECT_FALSE(Still(learner, scene(after, 903)).changeConfirmed);
+  EXPECT_FALSE(Still(learner, scene(after, 904)).changeConfirmed);
+  o = Still(learner, scene(after, 905));
+  EXPECT_TRUE(o.changeConfirmed);
+  EXPECT_TRUE(o.voted);
+  EXPECT_EQ(learner.Phase(), LearnPhase::Learning);
+  EXPECT_TRUE(learner.Relearning());
+  EXPECT_EQ(learner.Scenes(), 1);
+  EXPECT_EQ(learner.InUse(), builtIn);
+  PlayScenes(learner, after, 40, {}, 950);
+  EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
+  EXPECT_FALSE(learner.Relearning());
+  EXPECT_EQ(learner.InUse(), after);
+}
+
+TEST(TableLearner, WhatHasSettledWhileLearningMustKeepAgreeing) {
+  const Image before = TexturedTable(kLayout, 1), after = TexturedTable(kLayout, 2);
+  TableLearner learner(kLayout, SymmetricTable(kLayout));
+  PlayScenes(learner, before, 4, {}, 1, false);
+  ASSERT_EQ(learner.Phase(), LearnPhase::Learning);
+  ASSERT_GT(learner.SettledPercent(), 50);
+  int confirmedAt = 0;
+  for (int s = 1; s <= 3 && confirmedAt == 0; ++s) {
+    if (Still(learner, Scene(after, kLayout, RandomBalls(kLayout, 6, 70 + static_cast<std::uint32_t>(s)))).changeConfirmed) confirmedAt = s;
+  }
+  EXPECT_EQ(confirmedAt, TableLearner::kConfirmScenes);
+  EXPECT_TRUE(learner.Relearning());
+  ExpectLearnedPixelsTrue(learner, after);
+}
+
+TEST(TableLearner, VyrsOwnWindowIsNoPartOfTheTable) {
+  const Image table = TexturedTable(kLayout), builtIn = SymmetricTable(kLayout);
+  TableLearner learner(kLayout, builtIn);
+  // Vyr's window lies over the cloth, its second line changing from scene to scene.
+  const PixelBox own{500, 300, 200, 120};
+  const auto withWindow = [&](Image frame, int s) {
+    for (int y = own.top; y < own.top + own.height; ++y) {
+      for (int x = own.left; x < own.left + own.width; ++x) frame.Set(x, y, (x + y + s) % 7 == 0 ? 0 : 0xF0F0F0);
+    }
+    return frame;
+  };
+  int s = 0;
+  for (; s < 40 && learner.Phase() != LearnPhase::Learned; ++s) {
+    const Image frame = withWindow(Scene(table, kLayout, RandomBalls(kLayout, 6, 40 + static_cast<std::uint32_t>(s))), s);
+    learner.FrameBuffer() = frame;
+    learner.TakeFrame(own);
+    learner.FrameBuffer() = frame;
+    learner.TakeFrame(own);
+  }
+  ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
+  // Learned everywhere else; under the window, nothing was taken from it.
+  ExpectLearnedPixelsTrue(learner, table);
+  EXPECT_FALSE(learner.Decided(600, 350));
+  EXPECT_EQ(learner.InUse().At(600, 350), builtIn.At(600, 350));
+  Image expected = table;
+  for (int y = own.top; y < own.top + std::min(own.height, 444 - own.top); ++y) {
+    for (int x = own.left; x < own.left + own.width; ++x) expected.Set(x, y, learner.InUse().At(x, y));
+  }
+  EXPECT_EQ(learner.InUse(), expected);
+  // Once the window has gone, the checks' scenes fill in what lay under it.
+  for (std::uint32_t after = 0; after < 12 && !(learner.InUse() == table); ++after) {
+    Still(learner, Scene(table, kLayout, RandomBalls(kLayout, 6, 900 + after)));
+    EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
+  }
+  EXPECT_EQ(learner.InUse(), table);
+}
+
+TEST(TableLearner, ScreenshotsAreScenes) {
+  const Image table = TexturedTable(kLayout);
+  TableLearner two(kLayout, Image());
+  for (std::uint32_t s = 1; s <= 2; ++s) two.LearnScene(Scene(table, kLayout, RandomBalls(kLayout, 2, s)));
+  EXPECT_EQ(two.Undecided(nullptr), 800LL * 464);  // two votes settle nothing
+  TableLearner learner(kLayout, Image());
+  std::vector<PlacedBall> balls;
+  for (int i = 0; i < 5; ++i) {
+    // Two balls in each shot, never twice on the same place; a larger window is cut.
+    Image shot = Scene(table, kLayout, {{150.0 + i * 100, 200, scene::EightBallLook(1)}, {200.0 + i * 100, 350, scene::EightBallLook(9)}});
+    shot.Resize(800, 600, 0x202020);
+    EXPECT_TRUE(learner.LearnScene(shot).voted);
+  }
+  EXPECT_FALSE(learner.LearnScene(Image(800, 400)).judged);  // too small: not counted
+  EXPECT_EQ(learner.Undecided(nullptr), 0);
+  EXPECT_EQ(learner.Composed(), table);
+  EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
+}
+
+TEST(TableLearner, ProgressSurvivesARoundTrip) {
+  const Image table = TexturedTable(kLayout);
+  const Image builtIn = SymmetricTable(kLayout);
+  TableLearner learner(kLayout, builtIn);
+  PlayScenes(learner, table, 4, {}, 1, false);
+  ASSERT_EQ(learner.Phase(), LearnPhase::Learning);
+  const std::vector<std::uint8_t> bytes = learner.SaveProgress();
+  TableLearner restored(kLayout, builtIn);
+  EXPECT_EQ(restored.RestoreProgress(bytes), "");
+  EXPECT_EQ(restored.Phase(), LearnPhase::Learning);
+  EXPECT_EQ(restored.Scenes(), learner.Scenes());
+  EXPECT_EQ(restored.SettledPercent(), learner.SettledPercent());
+  EXPECT_EQ(restored.InUse(), learner.InUse());
+  EXPECT_EQ(restored.Composed(), learner.Composed());
+  EXPECT_EQ(restored.SaveProgress(), bytes);
+  // Both go on alike, and a learned table comes back learned.
+  PlayScenes(learner, table, 40, {}, 20);
+  PlayScenes(restored, table, 40, {}, 20);
+  ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
+  EXPECT_EQ(restored.Phase(), LearnPhase::Learned);
+  TableLearner again(kLayout, builtIn);
+  EXPECT_EQ(again.RestoreProgress(learner.SaveProgress()), "");
+  EXPECT_EQ(again.Phase(), LearnPhase::Learned);
+  EXPECT_EQ(again.InUse(), table);
+}
+
+TEST(TableLearner, ABrokenProgressFileIsRefusedWithItsReason) {
+  const Image table = TexturedTable(kLayout);
+  TableLearner learner(kLayout, Image());
+  PlayScenes(learner, table, 3, {}, 1, false);
+  const std::vector<std::uint8_t> good = learner.SaveProgress();
+  const auto patched = [&](std::size_t at, std::uint8_t value) {
+    std::vector<std::uint8_t> bytes = good;
+    bytes[at] = value;
+    return bytes;
+  };
+  TableLearner other(1, Image());
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"empty", {}, "empty"},
+      {"short", std::vector<std::uint8_t>(good.begin(), good.begin() + 20), "too short"},
+      {"truncated", std::vector<std::uint8_t>(good.begin(), good.end() - 1), "truncated"},
+      {"not ours", patched(0, 'X'), "not a progress file"},
+      {"version", patched(8, 9), "version 9"},
+      {"layout", patched(12, 4), "table 4, not of table 3"},
+      {"size", patched(16, 0x21), "801 x 464"},
+      {"a damaged vote", patched(good.size() - 2, static_cast<std::uint8_t>(good[good.size() - 2] ^ 1)), "checksum"},
+      {"a damaged count", patched(40 + 3, 5), "checksum"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableLearner fresh(kLayout, Image());
+    const std::string reason = fresh.RestoreProgress(c.bytes);
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    // Nothing of it was taken.
+    EXPECT_EQ(fresh.Phase(), LearnPhase::Unchecked);
+    EXPECT_EQ(fresh.Scenes(), 0);
+  }
+  EXPECT_NE(other.RestoreProgress(good).find("table 3, not of table 1"), std::string::npos);
+}
+
+TEST(TableLearner, AnAdoptedPictureIsInUseAndForgettingGoesBackToTheBuiltIn) {
+  const Image table = TexturedTable(kLayout), builtIn = SymmetricTable(kLayout);
+  TableLearner learner(kLayout, builtIn);
+  learner.AdoptPicture(table);
+  EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
+  EXPECT_EQ(learner.InUse(), table);
+  // Its colours stand with the longest lead: one scene with a ball on it changes nothing.
+  const std::vector<PlacedBall> one = {{kSpotX, kSpotY, scene::EightBallLook(2)}};
+  EXPECT_FALSE(Still(learner, Scene(table, kLayout, one)).suspect);
+  EXPECT_EQ(learner.InUse(), table);
+  const std::uint64_t version = learner.InUseVersion();
+  learner.Forget();
+  EXPECT_NE(learner.InUseVersion(), version);
+  EXPECT_EQ(learner.Phase(), LearnPhase::Unchecked);
+  EXPECT_EQ(learner.InUse(), builtIn);
+  EXPECT_EQ(learner.Scenes(), 0);
+}
+
+}  // namespace
+}  // namespace vyr::testing
