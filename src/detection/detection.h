@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "detection/all_balls.h"
 #include "image/image.h"
 #include "platform/platform.h"
 
@@ -16,6 +17,7 @@ struct DetectionState {
   std::array<Image, 5> pic; // the reference pictures of the empty tables, by layout (index 0 unused)
   bool ballFound = false;
   float ballRadius = 0.0f;
+  TableScan tableScan;  // every ball on the table, for the smart pocket choice
 
   // The capture buffer takes the game window's size; an absurd size is held within reason.
   static constexpr int kMaxCaptureSide = 4096;

@@ -1,0 +1,72 @@
+#pragma once
+
+// Every ball on the table from one copy of the window: the pixels that differ from the picture of
+// the empty table, grouped into blobs, each blob split into balls of the layout's radius (touching
+// balls, clusters, a ball partly hidden by a pocket's edge), each with its centre and mean colour,
+// and the cue ball among them. Pure logic on pictures; thin lines (a cue stick, a guide line) and
+// specks are never taken for balls.
+
+#include <cstdint>
+#include <vector>
+
+#include "image/image.h"
+#include "platform/platform.h"
+#include "tracking/tracking.h"
+
+namespace vyr {
+
+struct SeenBall {
+  double x = 0, y = 0;  // the centre, window pixels, to a fraction of a pixel
+  Colour colour = 0;    // the mean colour of the ball's middle (0x00BBGGRR)
+  bool cue = false;
+  bool whole = true;  // false: part of the ball is hidden (under a cushion's jaw, in a pocket)
+};
+
+struct SeenBalls {
+  std::vector<SeenBall> balls;  // top to bottom, then left to right
+  int cue = -1;                 // index of the cue ball; -1 when no ball or more than one qualifies
+};
+
+// Working memory of the detector, kept between calls so that a warm call allocates nothing.
+struct BallScanWork {
+  struct Run {
+    int y, x0, x1;  // pixels x0 to x1 - 1 of row y differ from the empty table (box-relative)
+  };
+  std::vector<Run> runs;
+  std::vector<int> rowFirst;  // index of the first run of each row, and one past the last
+  std::vector<int> parent;    // union-find over the runs
+  std::vector<int> blobOfRun, blobStart, place, order;
+  std::vector<std::uint8_t> grid;  // one blob's pixels over its bounding box plus a margin
+  std::vector<float> depth;        // squared distance of each blob pixel to the nearest pixel off it
+  std::vector<float> scratch;
+  std::vector<int> envelope;
+  std::vector<int> label, stack;
+  std::vector<double> seedX, seedY;
+  std::vector<int> votes;
+};
+
+// The copy of the window's cloth area and what was seen in it, kept from one look to the next.
+struct TableScan {
+  Image shot;  // window-relative: pixel (0, 0) is the game window's top-left corner
+  BallScanWork work;
+  SeenBalls seen;
+};
+
+// The part of the window in which a ball can lie: the rectangle of the pocket points grown by two
+// ball diameters (room for a ball against a cushion or in a pocket's mouth), cut to the picture.
+PixelBox ClothBox(const PocketTable& pockets, float radius, int width, int height);
+
+// Finds every ball within `box` of `frame` (the game window's pixels, window coordinates) by
+// comparing it with `reference` (the empty table of the layout), for balls of `radius` pixels.
+void FindAllBalls(const Image& frame, const Image& reference, PixelBox box, float radius, BallScanWork& work,
+                  SeenBalls& out);
+
+// The colour rule of the cue ball: the share of a ball's middle that is white (bright and grey).
+inline bool IsWhitish(Colour c) {
+  const unsigned r = RedOf(c), g = GreenOf(c), b = BlueOf(c);
+  const unsigned lo = r < g ? (r < b ? r : b) : (g < b ? g : b);
+  const unsigned hi = r > g ? (r > b ? r : b) : (g > b ? g : b);
+  return lo >= 120 && hi - lo <= 48;
+}
+
+}  // namespace vyr
