@@ -17,8 +17,9 @@ constexpr double kMinBlobShare = 0.3;
 constexpr double kCoreMargin = 1.0;
 // A core deeper than r + kOversize lies in something bigger than a ball.
 constexpr double kOversize = 3.0;
-// A whole ball: this share of its disc (shrunk by a pixel) differs from the empty table.
-constexpr double kWholeShare = 0.92;
+// A whole ball: this share of its disc (shrunk by half a pixel) differs from the empty table; the
+// anti-aliased edge reaches further out, so a ball in full view leaves no pixel of it out.
+constexpr double kWholeShare = 0.98;
 // A partly hidden ball: at least this share of a disc shows, along at least this much of its edge.
 constexpr double kPartShare = 0.4;
 constexpr int kEdgeSectors = 16;
@@ -219,9 +220,9 @@ class BlobSplitter {
     return true;
   }
 
-  // The share of the disc of radius r - 1 around (cx, cy) that lies on the blob.
+  // The share of the disc of radius r - 0.5 around (cx, cy) that lies on the blob.
   double WholeShare(double cx, double cy) const {
-    const double reach = r_ - 1.0;
+    const double reach = r_ - 0.5;
     int on = 0, all = 0;
     for (int y = static_cast<int>(std::floor(cy - reach)); y <= static_cast<int>(std::ceil(cy + reach)); ++y) {
       for (int x = static_cast<int>(std::floor(cx - reach)); x <= static_cast<int>(std::ceil(cx + reach)); ++x) {
@@ -328,13 +329,14 @@ class BlobSplitter {
     }
     if (best < 6) return false;
     // A circle of the ball's radius through the arc: Gauss-Newton on the distances of the pixels
-    // near it, the others (the hidden side's edge) left out.
-    for (int pass = 0; pass < 10; ++pass) {
+    // near it, the others (the hidden side's edge) left out, in a band that narrows as it settles.
+    for (int pass = 0; pass < 12; ++pass) {
+      const double band = pass < 4 ? 2.0 : pass < 8 ? 1.25 : 0.8;
       double a = 0, b = 0, c = 0, u = 0, v = 0;
       for (const Edge& e : edge_) {
         const double dx = e.x - cx, dy = e.y - cy;
         const double d = std::sqrt(dx * dx + dy * dy);
-        if (d <= 0 || std::fabs(d - r_) > 2.0) continue;
+        if (d <= 0 || std::fabs(d - r_) > band) continue;
         const double ux = dx / d, uy = dy / d, residual = d - r_;
         a += ux * ux;
         b += ux * uy;
@@ -347,7 +349,6 @@ class BlobSplitter {
       const double sx = (c * u - b * v) / det, sy = (a * v - b * u) / det;
       cx += sx;
       cy += sy;
-      if (std::fabs(sx) + std::fabs(sy) < 0.005) break;
     }
     // The arc must run round at least a half turn of the circle, and the region lie within it.
     bool sector[kEdgeSectors] = {};
@@ -407,7 +408,7 @@ void Describe(const Image& frame, const Blob& blob, const Found& f, double r, Se
 }  // namespace
 
 PixelBox ClothBox(const PocketTable& pockets, float radius, int width, int height) {
-  const int grow = static_cast<int>(std::ceil(4.0 * static_cast<double>(radius))) + 2;
+  const int grow = static_cast<int>(std::ceil(2.0 * static_cast<double>(radius))) + 4;
   const int left = std::min(pockets.x[1], pockets.x[4]) - grow;
   const int right = std::max(pockets.x[3], pockets.x[6]) + grow;
   const int top = std::min({pockets.y[1], pockets.y[2], pockets.y[3]}) - grow;

@@ -52,8 +52,8 @@ struct TableScan {
   SeenBalls seen;
 };
 
-// The part of the window in which a ball can lie: the rectangle of the pocket points grown by two
-// ball diameters (room for a ball against a cushion or in a pocket's mouth), cut to the picture.
+// The part of the window in which a ball can lie: the rectangle of the pocket points grown by a
+// ball's diameter and four pixels (room for a ball in a pocket's mouth), cut to the picture.
 PixelBox ClothBox(const PocketTable& pockets, float radius, int width, int height);
 
 // Finds every ball within `box` of `frame` (the game window's pixels, window coordinates) by
