@@ -16,6 +16,7 @@ constexpr std::string_view kUsage =
     "       vyr-cli capture [-o FILE]                      (Windows)\n"
     "       vyr-cli learn SHOT.bmp... [--layout N] -o FILE\n"
     "       vyr-cli diagnose SHOT.bmp [--tables DIR]\n"
+    "       vyr-cli shots SHOT.bmp --ball X,Y [--layout N] [--tables DIR]\n"
     "SHOT.bmp is a picture of the game window from its top-left corner; X and Y are points in it.\n"
     "--tables DIR looks for the player's own pictures 1.bmp to 4.bmp in DIR first.\n";
 
@@ -256,8 +257,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       Diagnose(args, json);
     } else if (command == "capture") {
       Capture(args, json);
+    } else if (command == "shots") {
+      Shots(args, json);
     } else {
-      throw Refusal(command + ": unknown command (classify, find, aim, tables, capture, learn, diagnose)");
+      throw Refusal(command + ": unknown command (classify, find, aim, tables, capture, learn, diagnose, shots)");
     }
     out << json.Text() << '\n';
     return 0;

@@ -48,5 +48,6 @@ void Tables(const Args& args, Json& json);
 void Learn(const Args& args, Json& json, std::ostream& err);
 void Diagnose(const Args& args, Json& json);
 void Capture(const Args& args, Json& json);
+void Shots(const Args& args, Json& json);
 
 }  // namespace vyr::cli
