@@ -2,20 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace vyr {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr float kFar = 1.0e20f;
 
 // A blob smaller than this share of a ball's disc is no ball, not even a partly hidden one.
 constexpr double kMinBlobShare = 0.3;
-// The core of a ball: the pixels at least r - kCoreMargin from every pixel off the blob. Only the
-// middle of a ball of radius r has them; a touching neighbour, a line or a cue stick has none.
+// The core of a ball: the pixels around which a disc of radius r - kCoreMargin lies wholly on the
+// blob. Only the middle of a ball of radius r has them; a touching neighbour, a line or a cue stick
+// has none.
 constexpr double kCoreMargin = 1.0;
-// A core deeper than r + kOversize lies in something bigger than a ball.
+// A core around which a disc of r + kOversize fits lies in something bigger than a ball.
 constexpr double kOversize = 3.0;
 // A whole ball: this share of its disc (shrunk by half a pixel) differs from the empty table; the
 // anti-aliased edge reaches further out, so a ball in full view leaves no pixel of it out.
@@ -24,273 +23,445 @@ constexpr double kWholeShare = 0.98;
 constexpr double kPartShare = 0.4;
 constexpr int kEdgeSectors = 16;
 constexpr int kMinEdgeSectors = 7;
+// Lines up to twice this many pixels wide (a guide line) are thin: no part of a ball.
+constexpr int kThin = 2;
 // The cue ball: this share of its middle is white.
 constexpr double kCueWhiteShare = 0.8;
 
-// The lower envelope of parabolas: the squared distance transform of one line (Felzenszwalb and
-// Huttenlocher), f = 0 off the blob and kFar on it.
-void Transform1d(const float* f, float* d, int n, int* v, float* z) {
-  const auto meet = [&](int q, int p) {
-    return ((static_cast<double>(f[q]) + static_cast<double>(q) * q) -
-            (static_cast<double>(f[p]) + static_cast<double>(p) * p)) /
-           (2.0 * (q - p));
-  };
-  int k = 0;
-  v[0] = 0;
-  z[0] = -kFar;
-  z[1] = kFar;
-  for (int q = 1; q < n; ++q) {
-    double s = meet(q, v[k]);
-    while (s <= static_cast<double>(z[k])) s = meet(q, v[--k]);  // z[0] is below every s
-    ++k;
-    v[k] = q;
-    z[k] = static_cast<float>(s);
-    z[k + 1] = kFar;
-  }
-  k = 0;
-  for (int q = 0; q < n; ++q) {
-    while (static_cast<double>(z[k + 1]) < q) ++k;
-    const double dq = q - v[k];
-    d[q] = static_cast<float>(dq * dq + static_cast<double>(f[v[k]]));
-  }
+// What the grid of a blob says of each pixel.
+enum : std::uint8_t {
+  kOn = 1,          // differs from the empty table: part of the blob
+  kCore = 2,        // a disc of radius r - kCoreMargin around it lies on the blob
+  kLeft = 4,        // on the blob and near no whole ball found
+  kDeepKnown = 8,   // kDeep below has been worked out
+  kDeep = 16,       // a disc of radius kThin around it lies on the blob
+  kTaken = 32,      // already in a group of cores
+  kGrouped = 64,    // already in a region of what is left
+};
+
+// Whole-number floor and ceiling of values well within the range of int.
+inline int Floor(double v) {
+  const int i = static_cast<int>(v);
+  return i - (v < i ? 1 : 0);
+}
+inline int Ceil(double v) {
+  const int i = static_cast<int>(v);
+  return i + (v > i ? 1 : 0);
 }
 
-// One blob, over its bounding box with a margin of one pixel off the blob all round.
-class Blob {
- public:
-  Blob(BallScanWork& w, int width, int height, int originX, int originY)
-      : w_(w), width_(width), height_(height), originX_(originX), originY_(originY) {}
-
-  bool On(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width_ && y < height_ && w_.grid[Index(x, y)] != 0;
-  }
-  float Depth(int x, int y) const { return w_.depth[Index(x, y)]; }
-  std::size_t Index(int x, int y) const {
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
-  }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  int OriginX() const { return originX_; }
-  int OriginY() const { return originY_; }
-
-  // The squared distance of every pixel to the nearest pixel off the blob.
-  void DistanceTransform() {
-    const int n = std::max(width_, height_);
-    w_.scratch.resize(static_cast<std::size_t>(3 * n + 2));
-    w_.envelope.resize(static_cast<std::size_t>(n + 1));
-    float* f = w_.scratch.data();
-    float* d = f + n;
-    float* z = d + n;
-    int* v = w_.envelope.data();
-    w_.depth.resize(w_.grid.size());
-    for (int x = 0; x < width_; ++x) {
-      for (int y = 0; y < height_; ++y) f[y] = w_.grid[Index(x, y)] != 0 ? kFar : 0.0f;
-      Transform1d(f, d, height_, v, z);
-      for (int y = 0; y < height_; ++y) w_.depth[Index(x, y)] = d[y];
-    }
-    for (int y = 0; y < height_; ++y) {
-      float* row = w_.depth.data() + Index(0, y);
-      std::copy(row, row + width_, f);
-      Transform1d(f, row, width_, v, z);
-    }
-  }
-
- private:
-  BallScanWork& w_;
-  int width_, height_;
-  int originX_, originY_;  // window point of grid pixel (0, 0)
-};
+using Run = BallScanWork::Run;
+using Span = BallScanWork::Span;
 
 struct Found {
   double x, y;  // grid coordinates
   bool whole;
 };
 
-// Connected pixels of the grid that pass `member`, labelled `id` (8 neighbours), calling `visit`
-// for each; the label array must hold -1 where nothing is labelled yet.
-template <typename Member, typename Visit>
-void Flood(BallScanWork& w, const Blob& blob, int startX, int startY, int id, Member member, Visit visit) {
-  w.stack.clear();
-  w.label[blob.Index(startX, startY)] = id;
-  w.stack.push_back(startX);
-  w.stack.push_back(startY);
-  while (!w.stack.empty()) {
-    const int y = w.stack.back();
-    w.stack.pop_back();
-    const int x = w.stack.back();
-    w.stack.pop_back();
-    visit(x, y);
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        const int nx = x + dx, ny = y + dy;
-        if (nx < 0 || ny < 0 || nx >= blob.Width() || ny >= blob.Height()) continue;
-        const std::size_t i = blob.Index(nx, ny);
-        if (w.label[i] != -1 || !member(nx, ny)) continue;
-        w.label[i] = id;
-        w.stack.push_back(nx);
-        w.stack.push_back(ny);
-      }
+// One blob: its runs by row and a grid of flags over its bounding box and a margin of a pixel.
+class Blob {
+ public:
+  Blob(BallScanWork& w, int first, int last) : w_(w) {
+    int x0 = w.runs[static_cast<std::size_t>(first)].x0, x1 = x0, y0 = w.runs[static_cast<std::size_t>(first)].y, y1 = y0;
+    for (int i = first; i < last; ++i) {
+      const Run& run = w.runs[static_cast<std::size_t>(i)];
+      x0 = std::min(x0, run.x0);
+      x1 = std::max(x1, run.x1);
+      y1 = std::max(y1, run.y);
+    }
+    originX_ = x0 - 1;
+    originY_ = y0 - 1;
+    width_ = x1 - x0 + 2;
+    height_ = y1 - y0 + 3;
+    w.grid.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+    w.rowFirst.assign(static_cast<std::size_t>(height_) + 1, last);
+    for (int i = last - 1; i >= first; --i) {  // the runs are sorted by row, then column
+      const Run& run = w.runs[static_cast<std::size_t>(i)];
+      w.rowFirst[static_cast<std::size_t>(run.y - originY_)] = i;
+      std::fill_n(w.grid.begin() + static_cast<std::ptrdiff_t>(Index(run.x0 - originX_, run.y - originY_)),
+                  run.x1 - run.x0, kOn);
+    }
+    for (int y = height_ - 1; y >= 0; --y) {  // rows without runs start where the next row does
+      w.rowFirst[static_cast<std::size_t>(y)] = std::min(w.rowFirst[static_cast<std::size_t>(y)], w.rowFirst[static_cast<std::size_t>(y) + 1]);
     }
   }
-}
 
-class BlobSplitter {
- public:
-  BlobSplitter(BallScanWork& w, const Blob& blob, double r) : w_(w), blob_(blob), r_(r) {}
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int OriginX() const { return originX_; }
+  int OriginY() const { return originY_; }
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+  }
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  bool On(int x, int y) const { return Inside(x, y) && (w_.grid[Index(x, y)] & kOn) != 0; }
+  std::uint8_t& Flags(int x, int y) { return w_.grid[Index(x, y)]; }
 
-  // The balls of the blob: whole ones from their cores, then partly hidden ones from what is left.
-  void Split(std::vector<Found>& found) {
-    FindCores();
-    Refine();
-    for (std::size_t i = 0; i < w_.seedX.size(); ++i) {
-      if (WholeShare(w_.seedX[i], w_.seedY[i]) >= kWholeShare) found.push_back({w_.seedX[i], w_.seedY[i], true});
+  // The runs of grid row y, as grid columns [a, b).
+  template <typename Visit>
+  void ForRuns(int y, Visit visit) const {
+    if (y < 0 || y >= height_) return;
+    for (int i = w_.rowFirst[static_cast<std::size_t>(y)]; i < w_.rowFirst[static_cast<std::size_t>(y) + 1]; ++i) {
+      const Run& run = w_.runs[static_cast<std::size_t>(i)];
+      visit(run.x0 - originX_, run.x1 - originX_);
     }
-    FindPartBalls(found);
+  }
+  // Whether columns a to b of row y all lie on the blob.
+  bool Covered(int y, int a, int b) const {
+    bool covered = false;
+    ForRuns(y, [&](int x0, int x1) { covered = covered || (x0 <= a && b < x1); });
+    return covered;
+  }
+  // Whether the disc of this radius around the pixel lies wholly on the blob.
+  bool DiscFits(int x, int y, double radius) const {
+    const int reach = static_cast<int>(std::floor(radius));
+    for (int dy = reach; dy >= 0; --dy) {  // the far rows first: they fail first
+      const int half = static_cast<int>(std::floor(std::sqrt(radius * radius - dy * dy)));
+      if (!Covered(y - dy, x - half, x + half) || !Covered(y + dy, x - half, x + half)) return false;
+    }
+    return true;
+  }
+
+  // The pixels of the blob within `reach` of (cx, cy), row by row as sums: count, sum of x, of y.
+  // `keep` narrows each row's span [a, b] further (for the pixels nearer another ball).
+  template <typename Keep>
+  void SumDisc(double cx, double cy, double reach, Keep keep, double& n, double& sx, double& sy) const {
+    n = sx = sy = 0;
+    const int y0 = std::max(0, Ceil(cy - reach));
+    const int y1 = std::min(height_ - 1, Floor(cy + reach));
+    for (int y = y0; y <= y1; ++y) {
+      const double half = std::sqrt(std::max(0.0, reach * reach - (y - cy) * (y - cy)));
+      int a = Ceil(cx - half), b = Floor(cx + half);
+      keep(y, a, b);
+      if (a > b) continue;
+      ForRuns(y, [&](int x0, int x1) {
+        const int lo = std::max(a, x0), hi = std::min(b, x1 - 1);
+        if (lo > hi) return;
+        const double count = hi - lo + 1;
+        n += count;
+        sx += static_cast<double>(lo + hi) * count / 2;
+        sy += y * count;
+      });
+    }
+  }
+  // How many pixel centres lie within `reach` of (cx, cy), on the blob or not.
+  static double DiscArea(double cx, double cy, double reach) {
+    double all = 0;
+    for (int y = Ceil(cy - reach); y <= Floor(cy + reach); ++y) {
+      const double half = std::sqrt(std::max(0.0, reach * reach - (y - cy) * (y - cy)));
+      all += std::max(0, Floor(cx + half) - Ceil(cx - half) + 1);
+    }
+    return all;
   }
 
  private:
-  // Seeds at the cores: the depth-weighted middle of each connected group of core pixels.
+  BallScanWork& w_;
+  int originX_ = 0, originY_ = 0, width_ = 0, height_ = 0;
+};
+
+class BlobSplitter {
+ public:
+  BlobSplitter(BallScanWork& w, Blob& blob, double r) : w_(w), blob_(blob), r_(r) {}
+
+  // The balls of the blob: whole ones from their cores, then partly hidden ones from what is left.
+  // A blob of the size and shape of one ball needs no cores: its middle is the ball's.
+  void Split(std::vector<Found>& found, double area) {
+    const bool single = LooksLikeOneBall(area);
+    if (!single) {
+      FindCores();
+      Refine();
+    }
+    const double inner = r_ - 0.5;
+    for (std::size_t i = 0; i < w_.seedX.size(); ++i) {
+      double n = 0, sx = 0, sy = 0;
+      blob_.SumDisc(w_.seedX[i], w_.seedY[i], inner, [](int, int&, int&) {}, n, sx, sy);
+      if (n >= kWholeShare * Blob::DiscArea(w_.seedX[i], w_.seedY[i], inner)) found.push_back({w_.seedX[i], w_.seedY[i], true});
+    }
+    if (single && !found.empty()) return;  // nothing of such a blob lies beyond its ball
+    FindPartBalls(found);
+  }
+
+  bool LooksLikeOneBall(double area) {
+    const double span = 2 * r_ + 1, disc = kPi * (r_ + 0.5) * (r_ + 0.5);
+    const int width = blob_.Width() - 2, height = blob_.Height() - 2;
+    if (width < span - 2 || width > span + 3 || height < span - 2 || height > span + 3) return false;
+    if (area < 0.85 * disc || area > 1.15 * disc) return false;
+    double n = 0, sx = 0, sy = 0;
+    blob_.SumDisc(blob_.Width() / 2.0, blob_.Height() / 2.0, 2 * r_, [](int, int&, int&) {}, n, sx, sy);
+    w_.seedX.assign(1, sx / n);
+    w_.seedY.assign(1, sy / n);
+    return true;
+  }
+
+ private:
+  // Seeds at the cores: the middle of each connected group of core pixels.
   void FindCores() {
     w_.seedX.clear();
     w_.seedY.clear();
-    w_.label.assign(w_.grid.size(), -1);
-    const float threshold = static_cast<float>((r_ - kCoreMargin) * (r_ - kCoreMargin));
-    const double oversize = (r_ + kOversize) * (r_ + kOversize);
-    int id = 0;
-    for (int y = 0; y < blob_.Height(); ++y) {
-      for (int x = 0; x < blob_.Width(); ++x) {
-        if (blob_.Depth(x, y) < threshold || w_.label[blob_.Index(x, y)] != -1) continue;
-        double sx = 0, sy = 0, sw = 0, deepest = 0;
-        Flood(
-            w_, blob_, x, y, id++, [&](int px, int py) { return blob_.Depth(px, py) >= threshold; },
-            [&](int px, int py) {
-              const double depth = blob_.Depth(px, py);
-              const double weight = std::sqrt(depth) - (r_ - kCoreMargin) + 0.25;
-              sx += weight * px;
-              sy += weight * py;
-              sw += weight;
-              deepest = std::max(deepest, depth);
-            });
-        if (deepest > oversize || sw <= 0) continue;  // something bigger than a ball
-        w_.seedX.push_back(sx / sw);
-        w_.seedY.push_back(sy / sw);
+    w_.cores.clear();
+    const double core = r_ - kCoreMargin;
+    const int reach = static_cast<int>(std::floor(core));
+    w_.halfWidth.resize(static_cast<std::size_t>(reach) + 1);
+    for (int dy = 0; dy <= reach; ++dy) {
+      w_.halfWidth[static_cast<std::size_t>(dy)] = static_cast<int>(std::floor(std::sqrt(core * core - dy * dy)));
+    }
+    // On each row, the columns around which the disc fits: for every row dy away, those whose
+    // span of half-width h(dy) one run of that row covers; row by row, intersected.
+    // Room for every span a row can hold: at most one for every other column.
+    w_.fits.resize(static_cast<std::size_t>(blob_.Width()) + 2);
+    w_.spans.resize(static_cast<std::size_t>(blob_.Width()) + 2);
+    Span* fits = w_.fits.data();
+    Span* other = w_.spans.data();
+    for (int y = reach; y < blob_.Height() - reach; ++y) {
+      int n = Narrow(y, w_.halfWidth[0], fits, 0, fits, true);
+      // The far rows first: off the middle of a ball they leave nothing at once.
+      for (int dy = reach; dy >= 1 && n > 0; --dy) {
+        const int half = w_.halfWidth[static_cast<std::size_t>(dy)];
+        n = Narrow(y - dy, half, fits, n, other, false);
+        std::swap(fits, other);
+        n = Narrow(y + dy, half, fits, n, other, false);
+        std::swap(fits, other);
+      }
+      for (int k = 0; k < n; ++k) {
+        for (int x = fits[k].a; x <= fits[k].b; ++x) {
+          blob_.Flags(x, y) |= kCore;
+          w_.cores.push_back(x);
+          w_.cores.push_back(y);
+        }
+      }
+    }
+    for (std::size_t k = 0; k < w_.cores.size(); k += 2) {
+      const int x = w_.cores[k], y = w_.cores[k + 1];
+      if ((blob_.Flags(x, y) & kTaken) != 0) continue;
+      double sx = 0, sy = 0, n = 0;
+      Group(x, y, kTaken, [&](int px, int py) { return (blob_.Flags(px, py) & kCore) != 0; }, [&](int px, int py) {
+        sx += px;
+        sy += py;
+        ++n;
+      });
+      const double cx = sx / n, cy = sy / n;
+      // Something bigger than a ball: a disc well beyond a ball's radius fits around its middle.
+      const int mx = static_cast<int>(std::lround(cx)), my = static_cast<int>(std::lround(cy));
+      if (blob_.On(mx, my) && blob_.DiscFits(mx, my, r_ + kOversize)) continue;
+      w_.seedX.push_back(cx);
+      w_.seedY.push_back(cy);
+    }
+  }
+
+  // Keeps of the spans in `in` (count n) the columns x whose span [x - half, x + half] one run of
+  // row y covers (all such columns when `first`), into `out`; returns how many spans are left.
+  int Narrow(int y, int half, const Span* in, int n, Span* out, bool first) const {
+    int count = 0, i = 0;
+    blob_.ForRuns(y, [&](int x0, int x1) {
+      const int a = x0 + half, b = x1 - 1 - half;
+      if (a > b) return;
+      if (first) {
+        out[count++] = {a, b};
+        return;
+      }
+      while (i < n && in[i].b < a) ++i;
+      for (int j = i; j < n && in[j].a <= b; ++j) {
+        const int lo = std::max(a, in[j].a), hi = std::min(b, in[j].b);
+        if (lo <= hi) out[count++] = {lo, hi};
+      }
+    });
+    return count;
+  }
+
+  // The pixels connected to (x, y) (8 neighbours) that `accept` takes, each once, given `mark`.
+  template <typename Accept, typename Visit>
+  void Group(int x, int y, std::uint8_t mark, Accept accept, Visit visit) {
+    w_.stack.clear();
+    blob_.Flags(x, y) |= mark;
+    w_.stack.push_back(x);
+    w_.stack.push_back(y);
+    while (!w_.stack.empty()) {
+      const int py = w_.stack.back();
+      w_.stack.pop_back();
+      const int px = w_.stack.back();
+      w_.stack.pop_back();
+      visit(px, py);
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = px + dx, ny = py + dy;
+          if (!blob_.Inside(nx, ny) || (blob_.Flags(nx, ny) & mark) != 0 || !accept(nx, ny)) continue;
+          blob_.Flags(nx, ny) |= mark;
+          w_.stack.push_back(nx);
+          w_.stack.push_back(ny);
+        }
       }
     }
   }
 
-  // Each seed moves to the middle of the blob pixels within a radius of it that lie nearer to it
-  // than to any other seed: the centroid of its own disc, anti-aliased edge included.
+  // Each seed moves to the middle of the blob pixels within a radius of it that lie no nearer to
+  // any other seed: the centroid of its own disc, anti-aliased edge included.
   void Refine() {
     const double reach = r_ + 0.75;
+    const std::size_t count = w_.seedX.size();
+    // The seeds near enough to share pixels with each.
+    w_.near.clear();
+    w_.nearFirst.assign(count + 1, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      w_.nearFirst[i] = static_cast<int>(w_.near.size());
+      for (std::size_t j = 0; j < count; ++j) {
+        if (j != i && std::fabs(w_.seedX[j] - w_.seedX[i]) <= 2 * reach + 2 && std::fabs(w_.seedY[j] - w_.seedY[i]) <= 2 * reach + 2) {
+          w_.near.push_back(static_cast<int>(j));
+        }
+      }
+    }
+    w_.nearFirst[count] = static_cast<int>(w_.near.size());
     for (int pass = 0; pass < 4; ++pass) {
       double moved = 0;
-      for (std::size_t i = 0; i < w_.seedX.size(); ++i) {
+      for (std::size_t i = 0; i < count; ++i) {
         const double cx = w_.seedX[i], cy = w_.seedY[i];
-        double sx = 0, sy = 0;
-        int n = 0;
-        const int x0 = std::max(0, static_cast<int>(std::floor(cx - reach)));
-        const int x1 = std::min(blob_.Width() - 1, static_cast<int>(std::ceil(cx + reach)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
-        const int y1 = std::min(blob_.Height() - 1, static_cast<int>(std::ceil(cy + reach)));
-        for (int y = y0; y <= y1; ++y) {
-          for (int x = x0; x <= x1; ++x) {
-            if (!blob_.On(x, y)) continue;
-            const double d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-            if (d2 > reach * reach || !Owns(i, x, y, d2)) continue;
-            sx += x;
-            sy += y;
-            ++n;
-          }
+        // Each neighbour's half-plane, the pixels p with |p - i|² <= |p - j|²: on row y the bound
+        // x <= (or >=) along - y * slope.
+        w_.bounds.clear();
+        for (int k = w_.nearFirst[i]; k < w_.nearFirst[i + 1]; ++k) {
+          const double jx = w_.seedX[static_cast<std::size_t>(w_.near[static_cast<std::size_t>(k)])];
+          const double jy = w_.seedY[static_cast<std::size_t>(w_.near[static_cast<std::size_t>(k)])];
+          const double s = 2.0 * (jx - cx);
+          const double c = (jx * jx - cx * cx) + (jy * jy - cy * cy);
+          w_.bounds.push_back({s, s == 0 ? c : c / s, s == 0 ? 2.0 * (jy - cy) : 2.0 * (jy - cy) / s});
         }
+        const auto keep = [&](int y, int& a, int& b) {
+          for (const BallScanWork::Bound& h : w_.bounds) {
+            const double at = h.along - y * h.slope;
+            if (h.side > 0) {
+              b = std::min(b, Floor(at));
+            } else if (h.side < 0) {
+              a = std::max(a, Ceil(at));
+            } else if (at < 0) {
+              a = b + 1;  // the whole row lies nearer the other seed
+            }
+          }
+        };
+        double n = 0, sx = 0, sy = 0;
+        blob_.SumDisc(cx, cy, reach, keep, n, sx, sy);
         if (n == 0) continue;
         w_.seedX[i] = sx / n;
         w_.seedY[i] = sy / n;
         moved = std::max(moved, std::fabs(w_.seedX[i] - cx) + std::fabs(w_.seedY[i] - cy));
       }
-      if (moved < 0.01) break;
+      if (moved < 0.05) break;
     }
   }
 
-  bool Owns(std::size_t seed, int x, int y, double d2) const {
-    for (std::size_t j = 0; j < w_.seedX.size(); ++j) {
-      if (j == seed) continue;
-      const double ex = x - w_.seedX[j], ey = y - w_.seedY[j];
-      if (ex * ex + ey * ey < d2) return false;
-    }
-    return true;
-  }
-
-  // The share of the disc of radius r - 0.5 around (cx, cy) that lies on the blob.
-  double WholeShare(double cx, double cy) const {
-    const double reach = r_ - 0.5;
-    int on = 0, all = 0;
-    for (int y = static_cast<int>(std::floor(cy - reach)); y <= static_cast<int>(std::ceil(cy + reach)); ++y) {
-      for (int x = static_cast<int>(std::floor(cx - reach)); x <= static_cast<int>(std::ceil(cx + reach)); ++x) {
-        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > reach * reach) continue;
-        ++all;
-        on += blob_.On(x, y) ? 1 : 0;
-      }
-    }
-    return all == 0 ? 0.0 : static_cast<double>(on) / all;
-  }
-
-  // What no whole ball explains: a region as big as a good part of a ball, deep enough not to be
-  // a line, whose edge is an arc of a ball's circle over at least a half turn, is a ball partly
-  // hidden. Its centre comes from the arc alone: the hidden side's edge is no edge of the ball.
-  void FindPartBalls(std::vector<Found>& found) {
-    const std::size_t wholeCount = found.size();
-    const double explained = (r_ + 1.5) * (r_ + 1.5);
-    const auto isLeft = [&](int x, int y) {
-      if (!blob_.On(x, y)) return false;
-      for (std::size_t k = 0; k < wholeCount; ++k) {
-        const double dx = x - found[k].x, dy = y - found[k].y;
-        if (dx * dx + dy * dy <= explained) return false;
-      }
-      return Thick(x, y);
-    };
-    w_.label.assign(w_.grid.size(), -1);
-    const double minArea = kPartShare * kPi * r_ * r_;
-    const double minDepth = (0.35 * r_) * (0.35 * r_);
-    int id = 0;
-    for (int y = 0; y < blob_.Height(); ++y) {
-      for (int x = 0; x < blob_.Width(); ++x) {
-        if (w_.label[blob_.Index(x, y)] != -1 || !isLeft(x, y)) continue;
-        region_.clear();
-        double deepest = 0;
-        Flood(w_, blob_, x, y, id++, isLeft, [&](int px, int py) {
-          region_.push_back({px, py});
-          deepest = std::max(deepest, static_cast<double>(blob_.Depth(px, py)));
-        });
-        if (static_cast<double>(region_.size()) < minArea || deepest < minDepth) continue;
-        double cx = 0, cy = 0;
-        if (!FitArc(cx, cy)) continue;
-        bool apart = true;
-        for (const Found& f : found) {
-          const double dx = cx - f.x, dy = cy - f.y;
-          if (dx * dx + dy * dy < (2 * r_ - 2.5) * (2 * r_ - 2.5)) apart = false;
-        }
-        if (apart) found.push_back({cx, cy, false});
-      }
-    }
-  }
-
-  // Whether the pixel lies within kThin of a pixel more than kThin from everything off the blob:
-  // what a line up to 2 kThin - 1 pixels wide (a guide line) is not.
-  bool Thick(int x, int y) const {
-    constexpr int kThin = 2;
-    for (int dy = -kThin; dy <= kThin; ++dy) {
-      for (int dx = -kThin; dx <= kThin; ++dx) {
-        if (dx * dx + dy * dy > kThin * kThin || !blob_.On(x + dx, y + dy)) continue;
-        if (blob_.Depth(x + dx, y + dy) > static_cast<float>(kThin * kThin)) return true;
+  // Whether the pixel lies within kThin + 1 of a pixel around which a disc of radius kThin lies on
+  // the blob: what a line up to 2 kThin pixels wide (a guide line) is not, while the edge of
+  // anything thicker is.
+  bool Thick(int x, int y) {
+    constexpr int kReach = kThin + 1;
+    for (int dy = -kReach; dy <= kReach; ++dy) {
+      for (int dx = -kReach; dx <= kReach; ++dx) {
+        const int qx = x + dx, qy = y + dy;
+        if (dx * dx + dy * dy > kReach * kReach || !blob_.On(qx, qy)) continue;
+        std::uint8_t& f = blob_.Flags(qx, qy);
+        if ((f & kDeepKnown) == 0) f |= kDeepKnown | (blob_.DiscFits(qx, qy, kThin) ? kDeep : 0);
+        if ((f & kDeep) != 0) return true;
       }
     }
     return false;
   }
 
+  // What no whole ball explains: a region as big as a good part of a ball and no wider than one,
+  // not a line, whose edge is an arc of a ball's circle over at least a half turn, is a ball partly
+  // hidden. Its centre
+  // comes from the arc alone: the hidden side's edge is no edge of the ball.
+  void FindPartBalls(std::vector<Found>& found) {
+    const double minArea = kPartShare * kPi * r_ * r_;
+    const double explained = r_ + 1.5;
+    // What is left: each row's runs less the discs of the whole balls. Measured first, as spans;
+    // only a blob with enough of it left has its pixels listed.
+    std::vector<int>& left = w_.leftover;
+    left.clear();
+    std::vector<Span>& cut = w_.cuts;
+    double leftArea = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1 && leftArea < minArea) return;
+      for (int y = 0; y < blob_.Height(); ++y) {
+        cut.clear();
+        for (const Found& f : found) {
+          const double dy = y - f.y;
+          if (dy > explained || dy < -explained) continue;
+          const double half = std::sqrt(explained * explained - dy * dy);
+          cut.push_back({Ceil(f.x - half), Floor(f.x + half)});
+        }
+        if (cut.size() > 1) std::sort(cut.begin(), cut.end(), [](const Span& p, const Span& q) { return p.a < q.a; });
+        blob_.ForRuns(y, [&](int a, int b) {
+          const auto keep = [&](int from, int to) {  // columns from to to - 1 are left
+            if (from >= to) return;
+            if (pass == 0) {
+              leftArea += to - from;
+              return;
+            }
+            for (int x = from; x < to; ++x) {
+              blob_.Flags(x, y) |= kLeft;
+              left.push_back(x);
+              left.push_back(y);
+            }
+          };
+          int x = a;
+          for (const Span& c : cut) {
+            if (c.b < x) continue;
+            if (c.a >= b) break;
+            keep(x, c.a);
+            x = std::max(x, c.b + 1);
+          }
+          keep(x, b);
+        });
+      }
+    }
+    // Regions of it that hold a disc of a third of a radius or more (a line, a cue stick do not),
+    // less their thin parts, no wider than a ball.
+    const double deep = 0.35 * r_;
+    const int reach = static_cast<int>(std::floor(deep));
+    for (std::size_t k = 0; k < left.size(); k += 2) {
+      const int x = left[k], y = left[k + 1];
+      if ((blob_.Flags(x, y) & kGrouped) != 0) continue;
+      const int slant = static_cast<int>(deep / std::sqrt(2.0));
+      if (!blob_.On(x - reach, y) || !blob_.On(x + reach, y) || !blob_.On(x, y - reach) || !blob_.On(x, y + reach) ||
+          !blob_.On(x - slant, y - slant) || !blob_.On(x + slant, y + slant) || !blob_.On(x - slant, y + slant) ||
+          !blob_.On(x + slant, y - slant) || !blob_.DiscFits(x, y, deep)) {
+        continue;
+      }
+      region_.clear();
+      int x0 = x, x1 = x, y0 = y, y1 = y;
+      // The region grows through thick pixels only: a line leads it nowhere.
+      const auto thickLeft = [&](int px, int py) {
+        std::uint8_t& f = blob_.Flags(px, py);
+        if ((f & kLeft) == 0) return false;
+        if (Thick(px, py)) return true;
+        f = static_cast<std::uint8_t>(f & ~kLeft);
+        return false;
+      };
+      Group(x, y, kGrouped, thickLeft, [&](int px, int py) {
+        region_.push_back({px, py});
+        x0 = std::min(x0, px);
+        x1 = std::max(x1, px);
+        y0 = std::min(y0, py);
+        y1 = std::max(y1, py);
+      });
+      if (static_cast<double>(region_.size()) < minArea || x1 - x0 > 2 * r_ + 4 || y1 - y0 > 2 * r_ + 4) continue;
+      double cx = 0, cy = 0;
+      if (!FitArc(cx, cy)) continue;
+      bool apart = true;
+      for (const Found& f2 : found) {
+        const double dx = cx - f2.x, dy = cy - f2.y;
+        if (dx * dx + dy * dy < (2 * r_ - 2.5) * (2 * r_ - 2.5)) apart = false;
+      }
+      if (apart) found.push_back({cx, cy, false});
+    }
+  }
+
   bool FitArc(double& cx, double& cy) {
     // The region's edge pixels, and the inward direction of the blob there.
     edge_.clear();
+    int x0 = blob_.Width(), x1 = -1, y0 = blob_.Height(), y1 = -1;
     for (const auto& [x, y] : region_) {
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
       if (blob_.On(x - 1, y) && blob_.On(x + 1, y) && blob_.On(x, y - 1) && blob_.On(x, y + 1)) continue;
       const auto at = [&](int dx, int dy) { return blob_.On(x + dx, y + dy) ? 1.0 : 0.0; };
       const double gx = (at(1, -1) + 2 * at(1, 0) + at(1, 1)) - (at(-1, -1) + 2 * at(-1, 0) + at(-1, 1));
@@ -303,28 +474,31 @@ class BlobSplitter {
     // Each edge pixel votes for the point a radius inwards; the arc's votes gather at its centre,
     // which may lie outside the region when less than half the ball shows.
     const int m = static_cast<int>(std::ceil(r_)) + 2;
-    const int w = blob_.Width() + 2 * m, h = blob_.Height() + 2 * m;
+    const int ox = x0 - m, oy = y0 - m, w = x1 - x0 + 1 + 2 * m, h = y1 - y0 + 1 + 2 * m;
     const auto cell = [&](int x, int y) {
-      return static_cast<std::size_t>(y + m) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x + m);
+      return static_cast<std::size_t>(y - oy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x - ox);
     };
     w_.votes.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     for (const Edge& e : edge_) {
       const int vx = static_cast<int>(std::lround(e.x + r_ * e.nx));
       const int vy = static_cast<int>(std::lround(e.y + r_ * e.ny));
-      if (vx >= -m && vy >= -m && vx < w - m && vy < h - m) ++w_.votes[cell(vx, vy)];
+      if (vx >= ox && vy >= oy && vx < ox + w && vy < oy + h) ++w_.votes[cell(vx, vy)];
     }
+    // The peak of the votes summed over three by three cells: only cells that got votes can
+    // hold the middle of a peak worth having.
     int best = 0;
-    for (int y = 1 - m; y + 1 < h - m; ++y) {
-      for (int x = 1 - m; x + 1 < w - m; ++x) {
-        int sum = 0;
-        for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) sum += w_.votes[cell(x + dx, y + dy)];
-        }
-        if (sum > best) {
-          best = sum;
-          cx = x;
-          cy = y;
-        }
+    for (const Edge& e : edge_) {
+      const int vx = static_cast<int>(std::lround(e.x + r_ * e.nx));
+      const int vy = static_cast<int>(std::lround(e.y + r_ * e.ny));
+      if (vx <= ox || vy <= oy || vx + 1 >= ox + w || vy + 1 >= oy + h) continue;
+      int sum = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) sum += w_.votes[cell(vx + dx, vy + dy)];
+      }
+      if (sum > best) {
+        best = sum;
+        cx = vx;
+        cy = vy;
       }
     }
     if (best < 6) return false;
@@ -346,9 +520,8 @@ class BlobSplitter {
       }
       const double det = a * c - b * b;
       if (std::fabs(det) < 1e-9) return false;
-      const double sx = (c * u - b * v) / det, sy = (a * v - b * u) / det;
-      cx += sx;
-      cy += sy;
+      cx += (c * u - b * v) / det;
+      cy += (a * v - b * u) / det;
     }
     // The arc must run round at least a half turn of the circle, and the region lie within it.
     bool sector[kEdgeSectors] = {};
@@ -376,7 +549,7 @@ class BlobSplitter {
   };
 
   BallScanWork& w_;
-  const Blob& blob_;
+  Blob& blob_;
   double r_;
   std::vector<std::pair<int, int>> region_;
   std::vector<Edge> edge_;
@@ -386,24 +559,150 @@ class BlobSplitter {
 void Describe(const Image& frame, const Blob& blob, const Found& f, double r, SeenBall& ball) {
   const double reach = 0.75 * r;
   unsigned long long sum[3] = {0, 0, 0};
-  int n = 0, white = 0;
-  for (int y = static_cast<int>(std::floor(f.y - reach)); y <= static_cast<int>(std::ceil(f.y + reach)); ++y) {
-    for (int x = static_cast<int>(std::floor(f.x - reach)); x <= static_cast<int>(std::ceil(f.x + reach)); ++x) {
-      if ((x - f.x) * (x - f.x) + (y - f.y) * (y - f.y) > reach * reach || !blob.On(x, y)) continue;
-      const Colour c = frame.At(x + blob.OriginX(), y + blob.OriginY());
-      sum[0] += RedOf(c);
-      sum[1] += GreenOf(c);
-      sum[2] += BlueOf(c);
-      ++n;
-      white += IsWhitish(c) ? 1 : 0;
-    }
+  unsigned long long n = 0, white = 0;
+  // Every other row is enough for a mean, and for the share of white.
+  for (int y = std::max(0, Ceil(f.y - reach)); y <= std::min(blob.Height() - 1, Floor(f.y + reach)); y += 2) {
+    const double half = std::sqrt(std::max(0.0, reach * reach - (y - f.y) * (y - f.y)));
+    const int a = Ceil(f.x - half), b = Floor(f.x + half);
+    const Colour* row = frame.Row(y + blob.OriginY()) + blob.OriginX();
+    blob.ForRuns(y, [&](int x0, int x1) {
+      for (int x = std::max(a, x0); x <= std::min(b, x1 - 1); ++x) {
+        const Colour c = row[x];
+        sum[0] += RedOf(c);
+        sum[1] += GreenOf(c);
+        sum[2] += BlueOf(c);
+        white += IsWhitish(c) ? 1 : 0;
+        ++n;
+      }
+    });
   }
   if (n > 0) {
-    const auto mean = [&](int i) { return static_cast<unsigned>((sum[i] + static_cast<unsigned long long>(n) / 2) / static_cast<unsigned long long>(n)); };
+    const auto mean = [&](int i) { return static_cast<unsigned>((sum[i] + n / 2) / n); };
     ball.colour = Rgb(mean(0), mean(1), mean(2));
   }
-  ball.cue = n > 0 && white >= kCueWhiteShare * n;
+  ball.cue = n > 0 && static_cast<double>(white) >= kCueWhiteShare * static_cast<double>(n);
 }
+
+// The pixels of the box that differ from the empty table, found blob by blob.
+class Scanner {
+ public:
+  Scanner(const Image& frame, const Image& reference, PixelBox box, BallScanWork& w)
+      : frame_(frame), reference_(reference), box_(box), w_(w) {
+    w.visited.assign((static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height) + 63) / 64, 0);
+  }
+
+  // Calls `blob(first, last)` with the runs of each blob met on every `step`-th row of the box.
+  template <typename BlobFound>
+  void Scan(int step, BlobFound blob) {
+    const int left = box_.left, right = box_.left + box_.width;
+    for (int y = box_.top + step / 2; y < box_.top + box_.height; y += step) {
+      const Colour* f = frame_.Row(y);
+      const Colour* g = reference_.Row(y);
+      int x = left;
+      while (x < right) {
+        // Sixteen pixels at a time while they all match: most of the cloth.
+        if (x + 16 <= right) {
+          Colour any = 0;
+          for (int k = 0; k < 16; ++k) any |= f[x + k] ^ g[x + k];
+          if ((any & 0xFFFFFFu) == 0) {
+            x += 16;
+            continue;
+          }
+        }
+        const int end = std::min(x + 16, right);
+        for (; x < end; ++x) {
+          if (((f[x] ^ g[x]) & 0xFFFFFFu) == 0 || Visited(x, y)) continue;
+          const int first = static_cast<int>(w_.runs.size());
+          Flood(x, y);
+          blob(first, static_cast<int>(w_.runs.size()));
+        }
+      }
+    }
+  }
+
+ private:
+  bool Visited(int x, int y) const {
+    const std::size_t i = Bit(x, y);
+    return (w_.visited[i / 64] >> (i % 64) & 1u) != 0;
+  }
+  // Whether columns a to b of row y are all marked.
+  bool AllVisited(int y, int a, int b) const {
+    std::size_t i = Bit(a, y);
+    const std::size_t end = Bit(b, y) + 1;
+    while (i < end) {
+      const std::size_t word = i / 64, bit = i % 64;
+      const std::size_t n = std::min<std::size_t>(64 - bit, end - i);
+      const std::uint64_t ones = n == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << n) - 1) << bit;
+      if ((w_.visited[word] & ones) != ones) return false;
+      i += n;
+    }
+    return true;
+  }
+  // Marks columns a to b - 1 of row y, a word at a time.
+  void VisitSpan(int y, int a, int b) {
+    std::size_t i = Bit(a, y);
+    const std::size_t end = Bit(b - 1, y) + 1;
+    while (i < end) {
+      const std::size_t word = i / 64, bit = i % 64;
+      const std::size_t n = std::min<std::size_t>(64 - bit, end - i);
+      const std::uint64_t ones = n == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << n) - 1) << bit;
+      w_.visited[word] |= ones;
+      i += n;
+    }
+  }
+  std::size_t Bit(int x, int y) const {
+    return static_cast<std::size_t>(y - box_.top) * static_cast<std::size_t>(box_.width) + static_cast<std::size_t>(x - box_.left);
+  }
+
+  // A scan-line fill (8 neighbours) from a differing pixel: the blob's runs, sorted by row. Each
+  // run is found whole where the fill first meets it, and then looks for its neighbours in the
+  // rows above and below; the row it was found from is as a rule marked already and not read.
+  void Flood(int x, int y) {
+    const int left = box_.left, right = box_.left + box_.width, top = box_.top, bottom = box_.top + box_.height;
+    const std::size_t first = w_.runs.size();
+    w_.stack.clear();
+    const auto differs = [](const Colour* f, const Colour* g, int i) { return ((f[i] ^ g[i]) & 0xFFFFFFu) != 0; };
+    // A new run through column x of row y: found whole, marked, kept and queued.
+    const auto found = [&](int fx, int fy, const Colour* f, const Colour* g) {
+      int a = fx, b = fx + 1;
+      while (a > left && differs(f, g, a - 1)) --a;
+      while (b < right && differs(f, g, b)) ++b;
+      VisitSpan(fy, a, b);
+      w_.runs.push_back({fy, a, b});
+      w_.stack.push_back(static_cast<int>(w_.runs.size() - 1));
+      return b;
+    };
+    found(x, y, frame_.Row(y), reference_.Row(y));
+    while (!w_.stack.empty()) {
+      const Run run = w_.runs[static_cast<std::size_t>(w_.stack.back())];
+      w_.stack.pop_back();
+      for (const int ny : {run.y - 1, run.y + 1}) {
+        if (ny < top || ny >= bottom) continue;
+        const int start = std::max(run.x0 - 1, left), end = std::min(run.x1, right - 1);
+        if (AllVisited(ny, start, end)) continue;
+        const Colour* f = frame_.Row(ny);
+        const Colour* g = reference_.Row(ny);
+        int nx = start;
+        while (nx <= end) {
+          if (!differs(f, g, nx)) {
+            ++nx;
+          } else if (Visited(nx, ny)) {
+            while (nx <= end && differs(f, g, nx)) ++nx;  // a run already found
+          } else {
+            nx = found(nx, ny, f, g);
+          }
+        }
+      }
+    }
+    std::sort(w_.runs.begin() + static_cast<std::ptrdiff_t>(first), w_.runs.end(),
+              [](const Run& p, const Run& q) { return p.y != q.y ? p.y < q.y : p.x0 < q.x0; });
+  }
+
+  const Image& frame_;
+  const Image& reference_;
+  PixelBox box_;
+  BallScanWork& w_;
+};
 
 }  // namespace
 
@@ -425,105 +724,30 @@ void FindAllBalls(const Image& frame, const Image& reference, PixelBox box, floa
   box = ClipBox(box, std::min(frame.Width(), reference.Width()), std::min(frame.Height(), reference.Height()));
   if (box.Empty() || !(r >= 2.0 && r <= 200.0)) return;
 
-  // One pass over the box: runs of pixels that differ from the empty table.
-  w.runs.clear();
-  w.rowFirst.resize(static_cast<std::size_t>(box.height) + 1);
-  for (int y = 0; y < box.height; ++y) {
-    w.rowFirst[static_cast<std::size_t>(y)] = static_cast<int>(w.runs.size());
-    const Colour* f = frame.Row(box.top + y) + box.left;
-    const Colour* g = reference.Row(box.top + y) + box.left;
-    int x = 0;
-    while (x < box.width) {
-      if (((f[x] ^ g[x]) & 0xFFFFFFu) == 0) {
-        ++x;
-        continue;
-      }
-      const int start = x;
-      while (x < box.width && ((f[x] ^ g[x]) & 0xFFFFFFu) != 0) ++x;
-      w.runs.push_back({y, start, x});
-    }
-  }
-  w.rowFirst[static_cast<std::size_t>(box.height)] = static_cast<int>(w.runs.size());
-
-  // Blobs: runs joined to the runs of the row above that touch them, corners included.
-  const std::size_t runCount = w.runs.size();
-  w.parent.resize(runCount);
-  std::iota(w.parent.begin(), w.parent.end(), 0);
-  const auto root = [&](int i) {
-    while (w.parent[static_cast<std::size_t>(i)] != i) {
-      w.parent[static_cast<std::size_t>(i)] = w.parent[static_cast<std::size_t>(w.parent[static_cast<std::size_t>(i)])];
-      i = w.parent[static_cast<std::size_t>(i)];
-    }
-    return i;
-  };
-  for (int y = 1; y < box.height; ++y) {
-    int i = w.rowFirst[static_cast<std::size_t>(y - 1)];
-    const int iEnd = w.rowFirst[static_cast<std::size_t>(y)];
-    int j = iEnd;
-    const int jEnd = w.rowFirst[static_cast<std::size_t>(y) + 1];
-    while (i < iEnd && j < jEnd) {
-      const BallScanWork::Run& a = w.runs[static_cast<std::size_t>(i)];
-      const BallScanWork::Run& b = w.runs[static_cast<std::size_t>(j)];
-      if (a.x0 <= b.x1 && b.x0 <= a.x1) {
-        const int ra = root(i), rb = root(j);
-        if (ra != rb) w.parent[static_cast<std::size_t>(std::max(ra, rb))] = std::min(ra, rb);
-      }
-      if (a.x1 < b.x1) {
-        ++i;
-      } else {
-        ++j;
-      }
-    }
-  }
-  w.blobOfRun.resize(runCount);
-  int blobs = 0;
-  for (std::size_t i = 0; i < runCount; ++i) {
-    const int ri = root(static_cast<int>(i));
-    w.blobOfRun[i] = static_cast<std::size_t>(ri) == i ? blobs++ : w.blobOfRun[static_cast<std::size_t>(ri)];
-  }
-  // The runs in blob order.
-  w.blobStart.assign(static_cast<std::size_t>(blobs) + 1, 0);
-  for (std::size_t i = 0; i < runCount; ++i) ++w.blobStart[static_cast<std::size_t>(w.blobOfRun[i]) + 1];
-  for (std::size_t b = 0; b < static_cast<std::size_t>(blobs); ++b) w.blobStart[b + 1] += w.blobStart[b];
-  w.order.resize(runCount);
-  w.place.assign(w.blobStart.begin(), w.blobStart.end() - 1);  // next free place of each blob
-  for (std::size_t i = 0; i < runCount; ++i) {
-    w.order[static_cast<std::size_t>(w.place[static_cast<std::size_t>(w.blobOfRun[i])]++)] = static_cast<int>(i);
-  }
-
+  // Every ball, even one mostly hidden, spans more than three quarters of a radius from top to
+  // bottom: rows that far apart meet every one, and a fill from there finds the rest of it.
+  const int step = std::max(1, static_cast<int>(0.75 * r));
   const double minArea = kMinBlobShare * kPi * r * r;
   std::vector<Found> found;
-  for (std::size_t b = 0; b < static_cast<std::size_t>(blobs); ++b) {
-    int area = 0, x0 = box.width, x1 = -1, y0 = box.height, y1 = -1;
-    for (int k = w.blobStart[b]; k < w.blobStart[b + 1]; ++k) {
-      const BallScanWork::Run& run = w.runs[static_cast<std::size_t>(w.order[static_cast<std::size_t>(k)])];
-      area += run.x1 - run.x0;
-      x0 = std::min(x0, run.x0);
-      x1 = std::max(x1, run.x1 - 1);
-      y0 = std::min(y0, run.y);
-      y1 = std::max(y1, run.y);
+  w.runs.clear();
+  Scanner(frame, reference, box, w).Scan(step, [&](int first, int last) {
+    double area = 0;
+    for (int i = first; i < last; ++i) area += w.runs[static_cast<std::size_t>(i)].x1 - w.runs[static_cast<std::size_t>(i)].x0;
+    if (area >= minArea) {
+      Blob blob(w, first, last);
+      found.clear();
+      BlobSplitter(w, blob, r).Split(found, area);
+      for (const Found& f : found) {
+        SeenBall ball;
+        ball.x = f.x + blob.OriginX();
+        ball.y = f.y + blob.OriginY();
+        ball.whole = f.whole;
+        Describe(frame, blob, f, r, ball);
+        out.balls.push_back(ball);
+      }
     }
-    if (area < minArea) continue;
-    const int width = x1 - x0 + 3, height = y1 - y0 + 3;
-    Blob blob(w, width, height, box.left + x0 - 1, box.top + y0 - 1);
-    w.grid.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    for (int k = w.blobStart[b]; k < w.blobStart[b + 1]; ++k) {
-      const BallScanWork::Run& run = w.runs[static_cast<std::size_t>(w.order[static_cast<std::size_t>(k)])];
-      std::fill_n(w.grid.begin() + static_cast<std::ptrdiff_t>(blob.Index(run.x0 - x0 + 1, run.y - y0 + 1)),
-                  run.x1 - run.x0, std::uint8_t{1});
-    }
-    blob.DistanceTransform();
-    found.clear();
-    BlobSplitter(w, blob, r).Split(found);
-    for (const Found& f : found) {
-      SeenBall ball;
-      ball.x = f.x + blob.OriginX();
-      ball.y = f.y + blob.OriginY();
-      ball.whole = f.whole;
-      Describe(frame, blob, f, r, ball);
-      out.balls.push_back(ball);
-    }
-  }
+    w.runs.resize(static_cast<std::size_t>(first));  // the next blob reuses the room
+  });
 
   std::sort(out.balls.begin(), out.balls.end(), [](const SeenBall& a, const SeenBall& b) {
     return a.y != b.y ? a.y < b.y : a.x < b.x;

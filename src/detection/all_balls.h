@@ -30,18 +30,25 @@ struct SeenBalls {
 // Working memory of the detector, kept between calls so that a warm call allocates nothing.
 struct BallScanWork {
   struct Run {
-    int y, x0, x1;  // pixels x0 to x1 - 1 of row y differ from the empty table (box-relative)
+    int y, x0, x1;  // pixels x0 to x1 - 1 of row y differ from the empty table (window pixels)
   };
-  std::vector<Run> runs;
-  std::vector<int> rowFirst;  // index of the first run of each row, and one past the last
-  std::vector<int> parent;    // union-find over the runs
-  std::vector<int> blobOfRun, blobStart, place, order;
-  std::vector<std::uint8_t> grid;  // one blob's pixels over its bounding box plus a margin
-  std::vector<float> depth;        // squared distance of each blob pixel to the nearest pixel off it
-  std::vector<float> scratch;
-  std::vector<int> envelope;
-  std::vector<int> label, stack;
+  std::vector<std::uint64_t> visited;  // a bit for each pixel of the box: already in a blob
+  std::vector<Run> runs;               // the blob at hand, sorted by row
+  std::vector<int> stack;
+  std::vector<std::uint8_t> grid;      // flags for each pixel of the blob's box
+  std::vector<int> rowFirst;           // the blob's first run of each row of its box
+  std::vector<int> cores, leftover;    // pixels, as x, y pairs
   std::vector<double> seedX, seedY;
+  std::vector<int> near, nearFirst;    // the seeds near each seed
+  struct Bound {
+    double side, along, slope;  // the half-plane of the pixels no nearer another seed, row by row
+  };
+  std::vector<Bound> bounds;
+  std::vector<int> halfWidth;
+  struct Span {
+    int a, b;  // columns a to b, both included
+  };
+  std::vector<Span> fits, spans, cuts;
   std::vector<int> votes;
 };
 
