@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vyr {
 namespace {
@@ -177,6 +178,16 @@ class BlobSplitter {
       if (n >= kWholeShare * Blob::DiscArea(w_.seedX[i], w_.seedY[i], inner)) found.push_back({w_.seedX[i], w_.seedY[i], true});
     }
     if (single && !found.empty()) return;  // nothing of such a blob lies beyond its ball
+    // What the whole balls' own pixels leave of the blob bounds what lies beyond them all.
+    if (!single) {
+      double rest = area;
+      for (std::size_t i = 0; i < w_.seedX.size(); ++i) {
+        for (const Found& f : found) {
+          if (f.x == w_.seedX[i] && f.y == w_.seedY[i]) rest -= w_.owned[i];
+        }
+      }
+      if (rest < kPartShare * kPi * r_ * r_) return;
+    }
     FindPartBalls(found);
   }
 
@@ -193,28 +204,41 @@ class BlobSplitter {
   }
 
  private:
-  // Seeds at the cores: the middle of each connected group of core pixels.
+  // Seeds at the cores: the middle of each connected group of core pixels. The cores are worked
+  // out on the blob at half size (a block of two by two pixels is on when all four are): they
+  // only seed the search for each middle, which then runs on every pixel.
   void FindCores() {
     w_.seedX.clear();
     w_.seedY.clear();
-    w_.cores.clear();
-    const double core = r_ - kCoreMargin;
+    HalveBlob();
+    const int width = (blob_.Width() + 1) / 2, height = (blob_.Height() + 1) / 2;
+    const double core = (r_ - kCoreMargin) / 2 - 0.75;  // a block's worth less: blocks lose edges
     const int reach = static_cast<int>(std::floor(core));
     w_.halfWidth.resize(static_cast<std::size_t>(reach) + 1);
     for (int dy = 0; dy <= reach; ++dy) {
       w_.halfWidth[static_cast<std::size_t>(dy)] = static_cast<int>(std::floor(std::sqrt(core * core - dy * dy)));
     }
+    // The rows a row apart are looked at spread out (the far ones, then the middle, the quarters,
+    // ...), so that a gap anywhere in the disc ends the look soon.
+    w_.order.clear();
+    for (int step = reach; step >= 1; step /= 2) {
+      for (int dy = reach; dy >= 1; dy -= step) {
+        if (std::find(w_.order.begin(), w_.order.end(), dy) == w_.order.end()) w_.order.push_back(dy);
+      }
+    }
     // On each row, the columns around which the disc fits: for every row dy away, those whose
-    // span of half-width h(dy) one run of that row covers; row by row, intersected.
-    // Room for every span a row can hold: at most one for every other column.
-    w_.fits.resize(static_cast<std::size_t>(blob_.Width()) + 2);
-    w_.spans.resize(static_cast<std::size_t>(blob_.Width()) + 2);
+    // span of half-width h(dy) one run of that row covers; row by row, intersected. Room for
+    // every span a row can hold: at most one for every other column.
+    w_.fits.resize(static_cast<std::size_t>(width) + 2);
+    w_.spans.resize(static_cast<std::size_t>(width) + 2);
+    w_.halfGrid.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    w_.cores.clear();
     Span* fits = w_.fits.data();
     Span* other = w_.spans.data();
-    for (int y = reach; y < blob_.Height() - reach; ++y) {
+    for (int y = reach; y < height - reach; ++y) {
       int n = Narrow(y, w_.halfWidth[0], fits, 0, fits, true);
-      // The far rows first: off the middle of a ball they leave nothing at once.
-      for (int dy = reach; dy >= 1 && n > 0; --dy) {
+      for (std::size_t k = 0; k < w_.order.size() && n > 0; ++k) {
+        const int dy = w_.order[k];
         const int half = w_.halfWidth[static_cast<std::size_t>(dy)];
         n = Narrow(y - dy, half, fits, n, other, false);
         std::swap(fits, other);
@@ -223,22 +247,42 @@ class BlobSplitter {
       }
       for (int k = 0; k < n; ++k) {
         for (int x = fits[k].a; x <= fits[k].b; ++x) {
-          blob_.Flags(x, y) |= kCore;
+          w_.halfGrid[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = kCore;
           w_.cores.push_back(x);
           w_.cores.push_back(y);
         }
       }
     }
+    // Each group of core blocks (8 neighbours) seeds one ball at its middle, in pixels.
     for (std::size_t k = 0; k < w_.cores.size(); k += 2) {
-      const int x = w_.cores[k], y = w_.cores[k + 1];
-      if ((blob_.Flags(x, y) & kTaken) != 0) continue;
+      const auto at = [&](int x, int y) -> std::uint8_t& {
+        return w_.halfGrid[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+      };
+      if ((at(w_.cores[k], w_.cores[k + 1]) & kTaken) != 0) continue;
       double sx = 0, sy = 0, n = 0;
-      Group(x, y, kTaken, [&](int px, int py) { return (blob_.Flags(px, py) & kCore) != 0; }, [&](int px, int py) {
+      w_.stack.clear();
+      w_.stack.push_back(w_.cores[k]);
+      w_.stack.push_back(w_.cores[k + 1]);
+      at(w_.cores[k], w_.cores[k + 1]) |= kTaken;
+      while (!w_.stack.empty()) {
+        const int py = w_.stack.back();
+        w_.stack.pop_back();
+        const int px = w_.stack.back();
+        w_.stack.pop_back();
         sx += px;
         sy += py;
         ++n;
-      });
-      const double cx = sx / n, cy = sy / n;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = px + dx, ny = py + dy;
+            if (nx < 0 || ny < 0 || nx >= width || ny >= height || at(nx, ny) != kCore) continue;
+            at(nx, ny) |= kTaken;
+            w_.stack.push_back(nx);
+            w_.stack.push_back(ny);
+          }
+        }
+      }
+      const double cx = 2 * sx / n + 0.5, cy = 2 * sy / n + 0.5;
       // Something bigger than a ball: a disc well beyond a ball's radius fits around its middle.
       const int mx = static_cast<int>(std::lround(cx)), my = static_cast<int>(std::lround(cy));
       if (blob_.On(mx, my) && blob_.DiscFits(mx, my, r_ + kOversize)) continue;
@@ -247,23 +291,43 @@ class BlobSplitter {
     }
   }
 
+  // The blob at half size: block (X, Y) is on when pixels (2X, 2Y) to (2X + 1, 2Y + 1) all are.
+  void HalveBlob() {
+    const int height = (blob_.Height() + 1) / 2;
+    w_.halfSpans.clear();
+    w_.halfFirst.assign(static_cast<std::size_t>(height) + 1, 0);
+    for (int y = 0; y < height; ++y) {
+      w_.halfFirst[static_cast<std::size_t>(y)] = static_cast<int>(w_.halfSpans.size());
+      blob_.ForRuns(2 * y, [&](int a0, int a1) {
+        blob_.ForRuns(2 * y + 1, [&](int b0, int b1) {
+          const int lo = std::max(a0, b0), hi = std::min(a1, b1);  // both rows on: [lo, hi)
+          const int first = (lo + 1) / 2, last = (hi - 2) / 2;
+          if (hi - lo >= 2 && first <= last) w_.halfSpans.push_back({first, last});
+        });
+      });
+    }
+    w_.halfFirst[static_cast<std::size_t>(height)] = static_cast<int>(w_.halfSpans.size());
+  }
+
   // Keeps of the spans in `in` (count n) the columns x whose span [x - half, x + half] one run of
-  // row y covers (all such columns when `first`), into `out`; returns how many spans are left.
+  // half-size row y covers (all such columns when `first`), into `out`; returns how many are left.
   int Narrow(int y, int half, const Span* in, int n, Span* out, bool first) const {
     int count = 0, i = 0;
-    blob_.ForRuns(y, [&](int x0, int x1) {
-      const int a = x0 + half, b = x1 - 1 - half;
-      if (a > b) return;
+    if (y < 0 || y + 1 >= static_cast<int>(w_.halfFirst.size())) return 0;
+    for (int r = w_.halfFirst[static_cast<std::size_t>(y)]; r < w_.halfFirst[static_cast<std::size_t>(y) + 1]; ++r) {
+      const Span& run = w_.halfSpans[static_cast<std::size_t>(r)];
+      const int a = run.a + half, b = run.b - half;
+      if (a > b) continue;
       if (first) {
         out[count++] = {a, b};
-        return;
+        continue;
       }
       while (i < n && in[i].b < a) ++i;
       for (int j = i; j < n && in[j].a <= b; ++j) {
         const int lo = std::max(a, in[j].a), hi = std::min(b, in[j].b);
         if (lo <= hi) out[count++] = {lo, hi};
       }
-    });
+    }
     return count;
   }
 
@@ -309,6 +373,7 @@ class BlobSplitter {
       }
     }
     w_.nearFirst[count] = static_cast<int>(w_.near.size());
+    w_.owned.assign(count, 0);
     for (int pass = 0; pass < 4; ++pass) {
       double moved = 0;
       for (std::size_t i = 0; i < count; ++i) {
@@ -337,6 +402,7 @@ class BlobSplitter {
         };
         double n = 0, sx = 0, sy = 0;
         blob_.SumDisc(cx, cy, reach, keep, n, sx, sy);
+        w_.owned[i] = n;
         if (n == 0) continue;
         w_.seedX[i] = sx / n;
         w_.seedY[i] = sy / n;
@@ -351,13 +417,16 @@ class BlobSplitter {
   // anything thicker is.
   bool Thick(int x, int y) {
     constexpr int kReach = kThin + 1;
+    const auto deep = [&](int qx, int qy) {
+      if (!blob_.On(qx, qy)) return false;
+      std::uint8_t& f = blob_.Flags(qx, qy);
+      if ((f & kDeepKnown) == 0) f |= kDeepKnown | (blob_.DiscFits(qx, qy, kThin) ? kDeep : 0);
+      return (f & kDeep) != 0;
+    };
+    if (deep(x, y)) return true;  // the inside of anything thick: no need to look around
     for (int dy = -kReach; dy <= kReach; ++dy) {
       for (int dx = -kReach; dx <= kReach; ++dx) {
-        const int qx = x + dx, qy = y + dy;
-        if (dx * dx + dy * dy > kReach * kReach || !blob_.On(qx, qy)) continue;
-        std::uint8_t& f = blob_.Flags(qx, qy);
-        if ((f & kDeepKnown) == 0) f |= kDeepKnown | (blob_.DiscFits(qx, qy, kThin) ? kDeep : 0);
-        if ((f & kDeep) != 0) return true;
+        if ((dx != 0 || dy != 0) && dx * dx + dy * dy <= kReach * kReach && deep(x + dx, y + dy)) return true;
       }
     }
     return false;
@@ -372,7 +441,9 @@ class BlobSplitter {
     const double explained = r_ + 1.5;
     // What is left: each row's runs less the discs of the whole balls. Measured first, as spans;
     // only a blob with enough of it left has its pixels listed.
-    std::vector<int>& left = w_.leftover;
+    const double deep = 0.35 * r_;
+    const int deepReach = static_cast<int>(std::floor(deep));
+    std::vector<int>& left = w_.leftover;  // pixels that may hold a deep disc
     left.clear();
     std::vector<Span>& cut = w_.cuts;
     double leftArea = 0;
@@ -394,8 +465,9 @@ class BlobSplitter {
               leftArea += to - from;
               return;
             }
-            for (int x = from; x < to; ++x) {
-              blob_.Flags(x, y) |= kLeft;
+            for (int x = from; x < to; ++x) blob_.Flags(x, y) |= kLeft;
+            // Only the middle of a stretch long enough can hold a deep disc.
+            for (int x = from + deepReach; x < to - deepReach; ++x) {
               left.push_back(x);
               left.push_back(y);
             }
@@ -413,8 +485,7 @@ class BlobSplitter {
     }
     // Regions of it that hold a disc of a third of a radius or more (a line, a cue stick do not),
     // less their thin parts, no wider than a ball.
-    const double deep = 0.35 * r_;
-    const int reach = static_cast<int>(std::floor(deep));
+    const int reach = deepReach;
     for (std::size_t k = 0; k < left.size(); k += 2) {
       const int x = left[k], y = left[k + 1];
       if ((blob_.Flags(x, y) & kGrouped) != 0) continue;
@@ -625,6 +696,20 @@ class Scanner {
     const std::size_t i = Bit(x, y);
     return (w_.visited[i / 64] >> (i % 64) & 1u) != 0;
   }
+  // The first column from x on in row y that is not marked (a found run ends there).
+  int VisitedEnd(int x, int y) const {
+    const std::size_t start = Bit(x, y), rowEnd = Bit(box_.left, y) + static_cast<std::size_t>(box_.width);
+    std::size_t i = start;
+    while (i < rowEnd) {
+      const std::size_t inWord = 64 - i % 64;  // the bits from i to the end of its word
+      const std::uint64_t marks = w_.visited[i / 64] >> (i % 64);
+      std::size_t run = 0;  // the marks before the first gap
+      while (run < inWord && ((marks >> run) & 1u) != 0) ++run;
+      i += run;
+      if (run < inWord) break;
+    }
+    return x + static_cast<int>(std::min(i, rowEnd) - start);
+  }
   // Whether columns a to b of row y are all marked.
   bool AllVisited(int y, int a, int b) const {
     std::size_t i = Bit(a, y);
@@ -662,11 +747,24 @@ class Scanner {
     const std::size_t first = w_.runs.size();
     w_.stack.clear();
     const auto differs = [](const Colour* f, const Colour* g, int i) { return ((f[i] ^ g[i]) & 0xFFFFFFu) != 0; };
+    // Past the end of a stretch of differing pixels, two at a time while both differ.
+    const auto stretchEnd = [](const Colour* f, const Colour* g, int i, int end) {
+      while (i + 1 < end) {
+        std::uint64_t p = 0, q = 0;
+        std::memcpy(&p, f + i, sizeof p);
+        std::memcpy(&q, g + i, sizeof q);
+        const std::uint64_t d = p ^ q;
+        if ((d & 0xFFFFFFu) == 0 || (d & 0xFFFFFF00000000u) == 0) break;
+        i += 2;
+      }
+      while (i < end && ((f[i] ^ g[i]) & 0xFFFFFFu) != 0) ++i;
+      return i;
+    };
     // A new run through column x of row y: found whole, marked, kept and queued.
     const auto found = [&](int fx, int fy, const Colour* f, const Colour* g) {
       int a = fx, b = fx + 1;
       while (a > left && differs(f, g, a - 1)) --a;
-      while (b < right && differs(f, g, b)) ++b;
+      b = stretchEnd(f, g, b, right);
       VisitSpan(fy, a, b);
       w_.runs.push_back({fy, a, b});
       w_.stack.push_back(static_cast<int>(w_.runs.size() - 1));
@@ -687,7 +785,7 @@ class Scanner {
           if (!differs(f, g, nx)) {
             ++nx;
           } else if (Visited(nx, ny)) {
-            while (nx <= end && differs(f, g, nx)) ++nx;  // a run already found
+            nx = std::min(VisitedEnd(nx, ny), end + 1);  // a run already found: skip it by its marks
           } else {
             nx = found(nx, ny, f, g);
           }

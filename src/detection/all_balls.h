@@ -38,17 +38,20 @@ struct BallScanWork {
   std::vector<std::uint8_t> grid;      // flags for each pixel of the blob's box
   std::vector<int> rowFirst;           // the blob's first run of each row of its box
   std::vector<int> cores, leftover;    // pixels, as x, y pairs
-  std::vector<double> seedX, seedY;
+  std::vector<double> seedX, seedY, owned;
   std::vector<int> near, nearFirst;    // the seeds near each seed
   struct Bound {
     double side, along, slope;  // the half-plane of the pixels no nearer another seed, row by row
   };
   std::vector<Bound> bounds;
-  std::vector<int> halfWidth;
+  std::vector<int> halfWidth, order;
   struct Span {
     int a, b;  // columns a to b, both included
   };
   std::vector<Span> fits, spans, cuts;
+  std::vector<Span> halfSpans;          // the blob at half size, by row
+  std::vector<int> halfFirst;
+  std::vector<std::uint8_t> halfGrid;
   std::vector<int> votes;
 };
 
