@@ -1,6 +1,7 @@
 #include "detection/all_balls.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -24,7 +25,7 @@ constexpr double kWholeShare = 0.98;
 constexpr double kPartShare = 0.4;
 constexpr int kEdgeSectors = 16;
 constexpr int kMinEdgeSectors = 7;
-// Lines up to twice this many pixels wide (a guide line) are thin: no part of a ball.
+// Lines narrower than twice this many pixels (a guide line) are thin: no part of a ball.
 constexpr int kThin = 2;
 // The cue ball: this share of its middle is white.
 constexpr double kCueWhiteShare = 0.8;
@@ -34,8 +35,6 @@ enum : std::uint8_t {
   kOn = 1,          // differs from the empty table: part of the blob
   kCore = 2,        // a disc of radius r - kCoreMargin around it lies on the blob
   kLeft = 4,        // on the blob and near no whole ball found
-  kDeepKnown = 8,   // kDeep below has been worked out
-  kDeep = 16,       // a disc of radius kThin around it lies on the blob
   kTaken = 32,      // already in a group of cores
   kGrouped = 64,    // already in a region of what is left
 };
@@ -112,14 +111,22 @@ class Blob {
     ForRuns(y, [&](int x0, int x1) { covered = covered || (x0 <= a && b < x1); });
     return covered;
   }
-  // Whether the disc of this radius around the pixel lies wholly on the blob.
-  bool DiscFits(int x, int y, double radius) const {
-    const int reach = static_cast<int>(std::floor(radius));
-    for (int dy = reach; dy >= 0; --dy) {  // the far rows first: they fail first
-      const int half = static_cast<int>(std::floor(std::sqrt(radius * radius - dy * dy)));
-      if (!Covered(y - dy, x - half, x + half) || !Covered(y + dy, x - half, x + half)) return false;
+  // Whether the disc around the pixel lies wholly on the blob; `half` holds the disc's half-width
+  // on each row from its middle out.
+  bool DiscFits(int x, int y, const std::vector<int>& half) const {
+    for (int dy = static_cast<int>(half.size()) - 1; dy >= 0; --dy) {  // the far rows first: they fail first
+      const int h = half[static_cast<std::size_t>(dy)];
+      if (!Covered(y - dy, x - h, x + h) || !Covered(y + dy, x - h, x + h)) return false;
     }
     return true;
+  }
+  // The half-widths of a disc of this radius, row by row from its middle out.
+  static std::vector<int> HalfWidths(double radius) {
+    std::vector<int> half;
+    for (int dy = 0; dy <= static_cast<int>(std::floor(radius)); ++dy) {
+      half.push_back(static_cast<int>(std::floor(std::sqrt(radius * radius - dy * dy))));
+    }
+    return half;
   }
 
   // The pixels of the blob within `reach` of (cx, cy), row by row as sums: count, sum of x, of y.
@@ -285,7 +292,7 @@ class BlobSplitter {
       const double cx = 2 * sx / n + 0.5, cy = 2 * sy / n + 0.5;
       // Something bigger than a ball: a disc well beyond a ball's radius fits around its middle.
       const int mx = static_cast<int>(std::lround(cx)), my = static_cast<int>(std::lround(cy));
-      if (blob_.On(mx, my) && blob_.DiscFits(mx, my, r_ + kOversize)) continue;
+      if (blob_.On(mx, my) && blob_.DiscFits(mx, my, w_.bigDisc)) continue;
       w_.seedX.push_back(cx);
       w_.seedY.push_back(cy);
     }
@@ -374,7 +381,7 @@ class BlobSplitter {
     }
     w_.nearFirst[count] = static_cast<int>(w_.near.size());
     w_.owned.assign(count, 0);
-    for (int pass = 0; pass < 4; ++pass) {
+    for (int pass = 0; pass < 3; ++pass) {
       double moved = 0;
       for (std::size_t i = 0; i < count; ++i) {
         const double cx = w_.seedX[i], cy = w_.seedY[i];
@@ -412,24 +419,18 @@ class BlobSplitter {
     }
   }
 
-  // Whether the pixel lies within kThin + 1 of a pixel around which a disc of radius kThin lies on
-  // the blob: what a line up to 2 kThin pixels wide (a guide line) is not, while the edge of
-  // anything thicker is.
-  bool Thick(int x, int y) {
-    constexpr int kReach = kThin + 1;
-    const auto deep = [&](int qx, int qy) {
-      if (!blob_.On(qx, qy)) return false;
-      std::uint8_t& f = blob_.Flags(qx, qy);
-      if ((f & kDeepKnown) == 0) f |= kDeepKnown | (blob_.DiscFits(qx, qy, kThin) ? kDeep : 0);
-      return (f & kDeep) != 0;
-    };
-    if (deep(x, y)) return true;  // the inside of anything thick: no need to look around
-    for (int dy = -kReach; dy <= kReach; ++dy) {
-      for (int dx = -kReach; dx <= kReach; ++dx) {
-        if ((dx != 0 || dy != 0) && dx * dx + dy * dy <= kReach * kReach && deep(x + dx, y + dy)) return true;
-      }
+  // Whether the blob reaches at least kThin pixels from the pixel both ways along each of four
+  // directions (across, down and the two diagonals): a line up to 2 kThin - 1 pixels wide (a
+  // guide line) does not, whichever way it runs, while the edge of a ball does.
+  bool Thick(int x, int y) const {
+    static constexpr int kWays[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    for (const auto& way : kWays) {
+      int reach = 1;  // the pixel itself
+      for (int k = 1; k <= 2 * kThin && blob_.On(x + k * way[0], y + k * way[1]); ++k) ++reach;
+      for (int k = 1; k <= 2 * kThin && blob_.On(x - k * way[0], y - k * way[1]); ++k) ++reach;
+      if (reach < 2 * kThin + 1) return false;
     }
-    return false;
+    return true;
   }
 
   // What no whole ball explains: a region as big as a good part of a ball and no wider than one,
@@ -492,26 +493,29 @@ class BlobSplitter {
       const int slant = static_cast<int>(deep / std::sqrt(2.0));
       if (!blob_.On(x - reach, y) || !blob_.On(x + reach, y) || !blob_.On(x, y - reach) || !blob_.On(x, y + reach) ||
           !blob_.On(x - slant, y - slant) || !blob_.On(x + slant, y + slant) || !blob_.On(x - slant, y + slant) ||
-          !blob_.On(x + slant, y - slant) || !blob_.DiscFits(x, y, deep)) {
+          !blob_.On(x + slant, y - slant) || !blob_.DiscFits(x, y, w_.deepDisc)) {
         continue;
       }
       region_.clear();
       int x0 = x, x1 = x, y0 = y, y1 = y;
-      // The region grows through thick pixels only: a line leads it nowhere.
-      const auto thickLeft = [&](int px, int py) {
-        std::uint8_t& f = blob_.Flags(px, py);
-        if ((f & kLeft) == 0) return false;
-        if (Thick(px, py)) return true;
-        f = static_cast<std::uint8_t>(f & ~kLeft);
-        return false;
-      };
-      Group(x, y, kGrouped, thickLeft, [&](int px, int py) {
+      // The region grows through thick pixels only: a line leads it nowhere. A thin pixel next to
+      // it joins it without growing it further: the outermost ring of a ball is thin.
+      const auto note = [&](int px, int py) {
         region_.push_back({px, py});
         x0 = std::min(x0, px);
         x1 = std::max(x1, px);
         y0 = std::min(y0, py);
         y1 = std::max(y1, py);
-      });
+      };
+      const auto thickLeft = [&](int px, int py) {
+        std::uint8_t& f = blob_.Flags(px, py);
+        if ((f & kLeft) == 0) return false;
+        if (Thick(px, py)) return true;
+        f = static_cast<std::uint8_t>((f & ~kLeft) | kGrouped);
+        note(px, py);
+        return false;
+      };
+      Group(x, y, kGrouped, thickLeft, note);
       if (static_cast<double>(region_.size()) < minArea || x1 - x0 > 2 * r_ + 4 || y1 - y0 > 2 * r_ + 4) continue;
       double cx = 0, cy = 0;
       if (!FitArc(cx, cy)) continue;
@@ -581,7 +585,7 @@ class BlobSplitter {
       for (const Edge& e : edge_) {
         const double dx = e.x - cx, dy = e.y - cy;
         const double d = std::sqrt(dx * dx + dy * dy);
-        if (d <= 0 || std::fabs(d - r_) > band) continue;
+        if (d <= 0 || std::fabs(d - r_) > band || !Facing(e, dx, dy, d)) continue;
         const double ux = dx / d, uy = dy / d, residual = d - r_;
         a += ux * ux;
         b += ux * uy;
@@ -598,8 +602,8 @@ class BlobSplitter {
     bool sector[kEdgeSectors] = {};
     int onArc = 0;
     for (const Edge& e : edge_) {
-      const double dx = e.x - cx, dy = e.y - cy;
-      if (std::fabs(std::sqrt(dx * dx + dy * dy) - r_) > 1.25) continue;
+      const double dx = e.x - cx, dy = e.y - cy, d = std::sqrt(dx * dx + dy * dy);
+      if (std::fabs(d - r_) > 1.25 || !Facing(e, dx, dy, d)) continue;
       ++onArc;
       const double turn = (std::atan2(dy, dx) + kPi) / (2 * kPi);
       sector[std::clamp(static_cast<int>(turn * kEdgeSectors), 0, kEdgeSectors - 1)] = true;
@@ -618,6 +622,9 @@ class BlobSplitter {
     int x, y;
     double nx, ny;
   };
+  // Whether the edge's inward direction points at the centre it lies (dx, dy) from, d away: an
+  // arc's edge does, the straight edge where something hides the ball does not.
+  static bool Facing(const Edge& e, double dx, double dy, double d) { return -(e.nx * dx + e.ny * dy) >= 0.8 * d; }
 
   BallScanWork& w_;
   Blob& blob_;
@@ -703,8 +710,7 @@ class Scanner {
     while (i < rowEnd) {
       const std::size_t inWord = 64 - i % 64;  // the bits from i to the end of its word
       const std::uint64_t marks = w_.visited[i / 64] >> (i % 64);
-      std::size_t run = 0;  // the marks before the first gap
-      while (run < inWord && ((marks >> run) & 1u) != 0) ++run;
+      const std::size_t run = std::min<std::size_t>(static_cast<std::size_t>(std::countr_one(marks)), inWord);
       i += run;
       if (run < inWord) break;
     }
@@ -825,6 +831,11 @@ void FindAllBalls(const Image& frame, const Image& reference, PixelBox box, floa
   // Every ball, even one mostly hidden, spans more than three quarters of a radius from top to
   // bottom: rows that far apart meet every one, and a fill from there finds the rest of it.
   const int step = std::max(1, static_cast<int>(0.75 * r));
+  if (w.discsFor != r) {  // the discs the tests fit, for this radius
+    w.discsFor = r;
+    w.bigDisc = Blob::HalfWidths(r + kOversize);
+    w.deepDisc = Blob::HalfWidths(0.35 * r);
+  }
   const double minArea = kMinBlobShare * kPi * r * r;
   std::vector<Found> found;
   w.runs.clear();

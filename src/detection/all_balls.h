@@ -45,6 +45,8 @@ struct BallScanWork {
   };
   std::vector<Bound> bounds;
   std::vector<int> halfWidth, order;
+  double discsFor = 0;                 // the radius the two discs below are for
+  std::vector<int> bigDisc, deepDisc;
   struct Span {
     int a, b;  // columns a to b, both included
   };
