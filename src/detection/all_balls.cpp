@@ -92,7 +92,9 @@ class Blob {
   std::size_t Index(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
   }
-  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  bool Inside(int x, int y) const {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(width_) && static_cast<unsigned>(y) < static_cast<unsigned>(height_);
+  }
   bool On(int x, int y) const { return Inside(x, y) && (w_.grid[Index(x, y)] & kOn) != 0; }
   std::uint8_t& Flags(int x, int y) { return w_.grid[Index(x, y)]; }
 
@@ -173,6 +175,7 @@ class BlobSplitter {
   // The balls of the blob: whole ones from their cores, then partly hidden ones from what is left.
   // A blob of the size and shape of one ball needs no cores: its middle is the ball's.
   void Split(std::vector<Found>& found, double area) {
+    w_.halfFirst.clear();  // the half-size blob is made when first needed
     const bool single = LooksLikeOneBall(area);
     if (!single) {
       FindCores();
@@ -316,6 +319,45 @@ class BlobSplitter {
     w_.halfFirst[static_cast<std::size_t>(height)] = static_cast<int>(w_.halfSpans.size());
   }
 
+  // A first look, on the blob at half size, for where a partly hidden ball could lie: a group of
+  // blocks that must all be on wherever a deep disc fits (a block's four pixels all lie within its
+  // reach), away from the whole balls. A cue stick or a line has none, and is let go at once.
+  bool DeepBlockLeft(const std::vector<Found>& found, double explained) {
+    if (w_.halfFirst.empty()) HalveBlob();
+    const double deep = 0.35 * r_;
+    std::vector<int>& half = w_.deepBlocks;
+    half.clear();
+    for (int dy = 0; (2 * dy + 1) * (2 * dy + 1) <= deep * deep - 1; ++dy) {
+      const double across = std::sqrt(deep * deep - (2 * dy + 1) * (2 * dy + 1));
+      half.push_back(std::max(0, static_cast<int>(std::floor((across - 1) / 2))));
+    }
+    if (half.empty()) return true;
+    const int reach = static_cast<int>(half.size()) - 1;
+    const int height = static_cast<int>(w_.halfFirst.size()) - 1;
+    w_.fits.resize(static_cast<std::size_t>(blob_.Width() + 1) / 2 + 2);
+    w_.spans.resize(w_.fits.size());
+    Span* fits = w_.fits.data();
+    Span* other = w_.spans.data();
+    for (int y = reach; y < height - reach; ++y) {
+      int n = Narrow(y, half[0], fits, 0, fits, true);
+      for (int dy = reach; dy >= 1 && n > 0; --dy) {
+        n = Narrow(y - dy, half[static_cast<std::size_t>(dy)], fits, n, other, false);
+        std::swap(fits, other);
+        n = Narrow(y + dy, half[static_cast<std::size_t>(dy)], fits, n, other, false);
+        std::swap(fits, other);
+      }
+      for (int k = 0; k < n; ++k) {
+        for (int x = fits[k].a; x <= fits[k].b; ++x) {
+          const double px = 2 * x + 0.5, py = 2 * y + 0.5;
+          bool near = false;
+          for (const Found& f : found) near = near || (px - f.x) * (px - f.x) + (py - f.y) * (py - f.y) <= explained * explained;
+          if (!near) return true;
+        }
+      }
+    }
+    return false;
+  }
+
   // Keeps of the spans in `in` (count n) the columns x whose span [x - half, x + half] one run of
   // half-size row y covers (all such columns when `first`), into `out`; returns how many are left.
   int Narrow(int y, int half, const Span* in, int n, Span* out, bool first) const {
@@ -425,10 +467,11 @@ class BlobSplitter {
   bool Thick(int x, int y) const {
     static constexpr int kWays[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
     for (const auto& way : kWays) {
+      constexpr int kNeed = 2 * kThin + 1;
       int reach = 1;  // the pixel itself
-      for (int k = 1; k <= 2 * kThin && blob_.On(x + k * way[0], y + k * way[1]); ++k) ++reach;
-      for (int k = 1; k <= 2 * kThin && blob_.On(x - k * way[0], y - k * way[1]); ++k) ++reach;
-      if (reach < 2 * kThin + 1) return false;
+      for (int k = 1; reach < kNeed && blob_.On(x + k * way[0], y + k * way[1]); ++k) ++reach;
+      for (int k = 1; reach < kNeed && blob_.On(x - k * way[0], y - k * way[1]); ++k) ++reach;
+      if (reach < kNeed) return false;
     }
     return true;
   }
@@ -440,6 +483,7 @@ class BlobSplitter {
   void FindPartBalls(std::vector<Found>& found) {
     const double minArea = kPartShare * kPi * r_ * r_;
     const double explained = r_ + 1.5;
+    if (!DeepBlockLeft(found, explained)) return;
     // What is left: each row's runs less the discs of the whole balls. Measured first, as spans;
     // only a blob with enough of it left has its pixels listed.
     const double deep = 0.35 * r_;

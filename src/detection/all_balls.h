@@ -52,7 +52,7 @@ struct BallScanWork {
   };
   std::vector<Span> fits, spans, cuts;
   std::vector<Span> halfSpans;          // the blob at half size, by row
-  std::vector<int> halfFirst;
+  std::vector<int> halfFirst, deepBlocks;
   std::vector<std::uint8_t> halfGrid;
   std::vector<int> votes;
 };
