@@ -713,11 +713,12 @@ class Scanner {
     w.visited.assign((static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height) + 63) / 64, 0);
   }
 
-  // Calls `blob(first, last)` with the runs of each blob met on every `step`-th row of the box.
+  // Calls `blob(first, last)` with the runs of each blob met on the rows looked at.
+  // Rows `fine` apart within `band` rows of the box's top and bottom, `coarse` apart between.
   template <typename BlobFound>
-  void Scan(int step, BlobFound blob) {
-    const int left = box_.left, right = box_.left + box_.width;
-    for (int y = box_.top + step / 2; y < box_.top + box_.height; y += step) {
+  void Scan(int fine, int coarse, int band, BlobFound blob) {
+    const int left = box_.left, right = box_.left + box_.width, bottom = box_.top + box_.height;
+    for (int y = box_.top + fine / 2; y < bottom; y += (y < box_.top + band || y >= bottom - band) ? fine : coarse) {
       const Colour* f = frame_.Row(y);
       const Colour* g = reference_.Row(y);
       int x = left;
@@ -872,9 +873,12 @@ void FindAllBalls(const Image& frame, const Image& reference, PixelBox box, floa
   box = ClipBox(box, std::min(frame.Width(), reference.Width()), std::min(frame.Height(), reference.Height()));
   if (box.Empty() || !(r >= 2.0 && r <= 200.0)) return;
 
-  // Every ball, even one mostly hidden, spans more than three quarters of a radius from top to
-  // bottom: rows that far apart meet every one, and a fill from there finds the rest of it.
-  const int step = std::max(1, static_cast<int>(0.75 * r));
+  // Every ball spans two radii and a pixel from top to bottom: rows 1.6 radii apart meet each one,
+  // and a fill from there finds the rest of it. A ball partly hidden by a cushion's jaw or the
+  // box's edge spans more than three quarters of a radius; such balls lie within a ball's
+  // diameter of the cushions, and there the rows are that close.
+  const int fine = std::max(1, static_cast<int>(0.75 * r)), coarse = std::max(1, static_cast<int>(1.6 * r));
+  const int band = static_cast<int>(std::ceil(4 * r)) + 4;
   if (w.discsFor != r) {  // the discs the tests fit, for this radius
     w.discsFor = r;
     w.bigDisc = Blob::HalfWidths(r + kOversize);
@@ -883,7 +887,7 @@ void FindAllBalls(const Image& frame, const Image& reference, PixelBox box, floa
   const double minArea = kMinBlobShare * kPi * r * r;
   std::vector<Found> found;
   w.runs.clear();
-  Scanner(frame, reference, box, w).Scan(step, [&](int first, int last) {
+  Scanner(frame, reference, box, w).Scan(fine, coarse, band, [&](int first, int last) {
     double area = 0;
     for (int i = first; i < last; ++i) area += w.runs[static_cast<std::size_t>(i)].x1 - w.runs[static_cast<std::size_t>(i)].x0;
     if (area >= minArea) {
