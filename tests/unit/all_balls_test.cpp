@@ -169,6 +169,29 @@ TEST(AllBalls, ABallHalfHiddenAtAPocket) {
   EXPECT_NEAR(seen.balls[0].y, 76, 0.75);
 }
 
+TEST(AllBalls, APartlyHiddenBallCrossedByTheGuideLineFromTheCueBall) {
+  // The guide line runs from the cue ball through a ball in the bottom-right pocket's mouth: one
+  // blob, a whole ball, a line and a ball whose corner the cushions hide.
+  const Image reference = assets::DrawTable(3).image;
+  Image frame = reference;
+  scene::DrawShadedBall(frame, 600, 300, 12.6, scene::kCueBall);
+  scene::DrawShadedBall(frame, 743, 412, 12.6, scene::EightBallLook(5));
+  const scene::ClothEdges cloth = scene::ClothOf(3);
+  for (int y = 395; y <= 430; ++y) {
+    for (int x = 725; x <= 760; ++x) {
+      if (x > cloth.right || y > cloth.bottom) frame.Set(x, y, reference.At(x, y));
+    }
+  }
+  DrawLine(frame, 612, 309, 760, 425, 0xE8E8E8);
+  const SeenBalls seen = Detect(frame, reference, 3);
+  ASSERT_EQ(seen.balls.size(), 2u);
+  EXPECT_EQ(seen.cue, 0);
+  EXPECT_TRUE(seen.balls[0].whole);
+  EXPECT_FALSE(seen.balls[1].whole);
+  EXPECT_NEAR(seen.balls[1].x, 743, 1.0);
+  EXPECT_NEAR(seen.balls[1].y, 412, 1.0);
+}
+
 TEST(AllBalls, BoxesAndSizesOutOfTheOrdinary) {
   FlatTable t;
   t.Ball(300, 200, 0x2020D0);
