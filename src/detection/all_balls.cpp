@@ -349,9 +349,9 @@ class BlobSplitter {
       for (int k = 0; k < n; ++k) {
         for (int x = fits[k].a; x <= fits[k].b; ++x) {
           const double px = 2 * x + 0.5, py = 2 * y + 0.5;
-          bool near = false;
-          for (const Found& f : found) near = near || (px - f.x) * (px - f.x) + (py - f.y) * (py - f.y) <= explained * explained;
-          if (!near) return true;
+          bool byWholeBall = false;
+          for (const Found& f : found) byWholeBall = byWholeBall || (px - f.x) * (px - f.x) + (py - f.y) * (py - f.y) <= explained * explained;
+          if (!byWholeBall) return true;
         }
       }
     }
@@ -411,17 +411,17 @@ class BlobSplitter {
     const double reach = r_ + 0.75;
     const std::size_t count = w_.seedX.size();
     // The seeds near enough to share pixels with each.
-    w_.near.clear();
-    w_.nearFirst.assign(count + 1, 0);
+    w_.neighbours.clear();
+    w_.neighbourFirst.assign(count + 1, 0);
     for (std::size_t i = 0; i < count; ++i) {
-      w_.nearFirst[i] = static_cast<int>(w_.near.size());
+      w_.neighbourFirst[i] = static_cast<int>(w_.neighbours.size());
       for (std::size_t j = 0; j < count; ++j) {
         if (j != i && std::fabs(w_.seedX[j] - w_.seedX[i]) <= 2 * reach + 2 && std::fabs(w_.seedY[j] - w_.seedY[i]) <= 2 * reach + 2) {
-          w_.near.push_back(static_cast<int>(j));
+          w_.neighbours.push_back(static_cast<int>(j));
         }
       }
     }
-    w_.nearFirst[count] = static_cast<int>(w_.near.size());
+    w_.neighbourFirst[count] = static_cast<int>(w_.neighbours.size());
     w_.owned.assign(count, 0);
     for (int pass = 0; pass < 3; ++pass) {
       double moved = 0;
@@ -430,9 +430,9 @@ class BlobSplitter {
         // Each neighbour's half-plane, the pixels p with |p - i|² <= |p - j|²: on row y the bound
         // x <= (or >=) along - y * slope.
         w_.bounds.clear();
-        for (int k = w_.nearFirst[i]; k < w_.nearFirst[i + 1]; ++k) {
-          const double jx = w_.seedX[static_cast<std::size_t>(w_.near[static_cast<std::size_t>(k)])];
-          const double jy = w_.seedY[static_cast<std::size_t>(w_.near[static_cast<std::size_t>(k)])];
+        for (int k = w_.neighbourFirst[i]; k < w_.neighbourFirst[i + 1]; ++k) {
+          const double jx = w_.seedX[static_cast<std::size_t>(w_.neighbours[static_cast<std::size_t>(k)])];
+          const double jy = w_.seedY[static_cast<std::size_t>(w_.neighbours[static_cast<std::size_t>(k)])];
           const double s = 2.0 * (jx - cx);
           const double c = (jx * jx - cx * cx) + (jy * jy - cy * cy);
           w_.bounds.push_back({s, s == 0 ? c : c / s, s == 0 ? 2.0 * (jy - cy) : 2.0 * (jy - cy) / s});

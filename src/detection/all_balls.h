@@ -39,7 +39,7 @@ struct BallScanWork {
   std::vector<int> rowFirst;           // the blob's first run of each row of its box
   std::vector<int> cores, leftover;    // pixels, as x, y pairs
   std::vector<double> seedX, seedY, owned;
-  std::vector<int> near, nearFirst;    // the seeds near each seed
+  std::vector<int> neighbours, neighbourFirst;  // the seeds near each seed
   struct Bound {
     double side, along, slope;  // the half-plane of the pixels no nearer another seed, row by row
   };
