@@ -12,9 +12,9 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A blob smaller than this share of a ball's disc is no ball, not even a partly hidden one.
 constexpr double kMinBlobShare = 0.3;
-// The core of a ball: the pixels around which a disc of radius r - kCoreMargin lies wholly on the
-// blob. Only the middle of a ball of radius r has them; a touching neighbour, a line or a cue stick
-// has none.
+// The core of a ball: the pixels around which a disc of radius about r - kCoreMargin lies wholly
+// on the blob. Only the middle of a ball of radius r has them; a touching neighbour, a line or a cue
+// stick has none.
 constexpr double kCoreMargin = 1.0;
 // A core around which a disc of r + kOversize fits lies in something bigger than a ball.
 constexpr double kOversize = 3.0;
@@ -25,7 +25,7 @@ constexpr double kWholeShare = 0.98;
 constexpr double kPartShare = 0.4;
 constexpr int kEdgeSectors = 16;
 constexpr int kMinEdgeSectors = 7;
-// Lines narrower than twice this many pixels (a guide line) are thin: no part of a ball.
+// Lines up to twice this many pixels wide (a guide line) are thin: no part of a ball.
 constexpr int kThin = 2;
 // The cue ball: this share of its middle is white.
 constexpr double kCueWhiteShare = 0.8;
@@ -33,9 +33,9 @@ constexpr double kCueWhiteShare = 0.8;
 // What the grid of a blob says of each pixel.
 enum : std::uint8_t {
   kOn = 1,          // differs from the empty table: part of the blob
-  kCore = 2,        // a disc of radius r - kCoreMargin around it lies on the blob
+  kCore = 2,        // (a block of the half-size blob) a core
   kLeft = 4,        // on the blob and near no whole ball found
-  kTaken = 32,      // already in a group of cores
+  kTaken = 32,      // (a block of the half-size blob) already in a group of cores
   kGrouped = 64,    // already in a region of what is left
 };
 
@@ -461,9 +461,10 @@ class BlobSplitter {
     }
   }
 
-  // Whether the blob reaches at least kThin pixels from the pixel both ways along each of four
-  // directions (across, down and the two diagonals): a line up to 2 kThin - 1 pixels wide (a
-  // guide line) does not, whichever way it runs, while the edge of a ball does.
+  // Whether the blob holds at least 2 kThin + 1 pixels in a row through the pixel along each of
+  // four directions (across, down and the two diagonals): a line up to 2 kThin pixels wide (a
+  // guide line) does not, whichever way it runs, while the inside and most of the edge of a ball
+  // do (the rest of the edge joins a region without growing it).
   bool Thick(int x, int y) const {
     static constexpr int kWays[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
     for (const auto& way : kWays) {
