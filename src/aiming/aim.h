@@ -3,7 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "aiming/planner.h"
+#include "image/image.h"
 #include "platform/platform.h"
 
 namespace vyr {
@@ -13,6 +16,25 @@ struct App;
 struct Point16 {
   std::int16_t x = 0, y = 0;
   bool operator==(const Point16&) const = default;
+};
+
+// A bank shot offered as one more aim point while the smart pocket choice is on.
+struct BankAim {
+  std::int16_t pocket = 0;  // 1 to 6
+  Cushion cushion = Cushion::None;
+  Point16 aim;        // its ghost-ball point, window-relative
+  Vec2 cushionPoint;  // where the object ball meets the cushion
+};
+
+// What the smart pocket choice keeps for the aim in progress: the balls seen at the solve, and
+// the shots planned from them for the current ball and pockets.
+struct SmartAim {
+  bool ready = false;  // the last solve saw the table with a cue ball and the object ball
+  Vec2 cue;
+  std::vector<Vec2> others;  // every ball but the cue ball and the object ball
+  std::vector<PlannedShot> shots;
+  std::vector<BankAim> banks;  // the bank shots offered as aim points: the possible and clear ones
+  Cushion selectedCushion = Cushion::None;  // not None: the selected pocket is played off this cushion
 };
 
 // The aim in progress and what it remembers of the last ones.
@@ -29,6 +51,7 @@ struct AimState {
   Point16 aimOffset;
   int aimLoopDepth = 0;  // aim-loop ticks under way (a tick can be inside the ball finder)
   int solveDepth = 0;    // solves under way (a solve can be inside the ball finder)
+  SmartAim smart;
 };
 
 // Counts a piece of work as under way for as long as it runs, nesting included.
@@ -52,5 +75,32 @@ void ResetAim(App& app);
 // be another one (closed, another layout) also forgets the ball and the combination target.
 void EndAimForTableChange(App& app, bool anotherTable);
 void AimLoopTick(App& app);
+
+// The smart pocket choice. Without the setting, or without a plan (no cue ball seen), every one
+// of these does what the plain aim does: the selected entry's own aim point and line.
+//
+// At a solve that found a ball: with the setting on, copies the cloth area, finds every ball and
+// keeps them; with it off, forgets them. True when there is a plan to aim with.
+bool SeeTheTable(App& app);
+bool SmartAimActive(const App& app);
+// Plans again from the balls kept, for the current ball, pockets and radius; offers the open bank
+// shots as aim points and drops a selected bank shot that can no longer be played.
+void PlanAgain(App& app);
+// The easiest possible and clear shot, straight or off a cushion: its pocket, with the cushion
+// selected alongside; without one, `nearest`.
+int FirstChoice(App& app, int nearest);
+// The pocket's colour: open when its straight shot can be made, else closed; red without a plan.
+Colour PocketColour(const App& app, int pocket);
+// The cursor's choice among the bank aim points, after the pocket entries: a bank point nearer
+// than the rounded limit of the choice so far wins. Returns the cushion chosen (None: the pocket
+// entry `choice` stands) and updates `choice` to the bank's pocket.
+Cushion ChooseBankByCursor(App& app, std::int64_t cx, std::int64_t cy, double& limit, int& choice);
+Point16 SelectedAimPoint(const App& app);
+void PutCursorOnSelectedAim(App& app);
+// The line of the selected shot: from the pocket to its aim point, or along a bank shot's path.
+void DrawAimLine(App& app, Colour colour);
+// The rest of the plan of the selected shot: the cue ball and its path, the tangent line, the
+// scratch mark, the balls in the way and the open bank aim points.
+void DrawPlan(App& app);
 
 }  // namespace vyr

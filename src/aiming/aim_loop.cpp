@@ -39,6 +39,7 @@ void ReAim(App& app, std::int64_t cx, std::int64_t cy, float r) {
   const double d = Distance(static_cast<double>(a.currentBall.x) - p.x[s], static_cast<double>(a.currentBall.y) - p.y[s]);
   if (const auto x = AimCoordinate(a.currentBall.x, p.x[s], twoR, d)) a.aimX[s] = *x;
   if (const auto y = AimCoordinate(a.currentBall.y, p.y[s], twoR, d)) a.aimY[s] = *y;
+  PlanAgain(app);  // the smart pocket choice's shots, from the balls seen at the solve
 
   // The pocket by the cursor: the limit holds the rounded distance of the choice so far.
   int choice = 0;
@@ -51,19 +52,24 @@ void ReAim(App& app, std::int64_t cx, std::int64_t cy, float r) {
     }
   }
 
-  if (guides) app.overlay.Line(p.x[s], p.y[s], a.aimX[s], a.aimY[s], kRed);
+  const Cushion bank = ChooseBankByCursor(app, cx, cy, limit, choice);  // bank aim points, with a plan
+
+  if (guides) DrawAimLine(app, kRed);
   a.selectedPocket = static_cast<std::int16_t>(choice);
+  a.smart.selectedCushion = bank;
   s = static_cast<std::size_t>(choice);
-  if (guides) app.overlay.Line(p.x[s], p.y[s], a.aimX[s], a.aimY[s], kCyan);
+  if (guides) DrawAimLine(app, kCyan);
   if (s == 0 && guides) app.overlay.Circle(p.x[0], p.y[0], r, kYellow);
-  if (app.settings.check3 == 1) PutCursorOnAimPoint(app, s);
-  a.lastAimPoint = {a.aimX[s], a.aimY[s]};
+  if (app.settings.check3 == 1) PutCursorOnSelectedAim(app);
+  a.lastAimPoint = SelectedAimPoint(app);
   if (guides) {
     for (std::size_t i = 1; i <= 6; ++i) {
-      app.overlay.Circle(p.x[i], p.y[i], r, kRed);
-      app.overlay.Circle(a.aimX[i], a.aimY[i], r, kRed);
+      const Colour colour = PocketColour(app, static_cast<int>(i));
+      app.overlay.Circle(p.x[i], p.y[i], r, colour);
+      app.overlay.Circle(a.aimX[i], a.aimY[i], r, colour);
     }
     app.overlay.Circle(a.aimX[0], a.aimY[0], r, kYellow);
+    DrawPlan(app);
   }
   a.aimEngaged = true;
 }
@@ -110,11 +116,11 @@ void AimLoopTick(App& app) {
   }
 
   // The snap: near enough to the selected aim point, the cursor goes onto it.
-  const std::size_t s = static_cast<std::size_t>(a.selectedPocket);
-  const float e = ToSingle(Distance(static_cast<double>(cx - a.aimX[s]), static_cast<double>(cy - a.aimY[s])));
+  const Point16 aim = SelectedAimPoint(app);
+  const float e = ToSingle(Distance(static_cast<double>(cx - aim.x), static_cast<double>(cy - aim.y)));
   if (e < r) {
-    if (app.settings.check3 == 1) PutCursorOnAimPoint(app, s);
-    a.lastAimPoint = {a.aimX[s], a.aimY[s]};
+    if (app.settings.check3 == 1) PutCursorOnSelectedAim(app);
+    a.lastAimPoint = aim;
   }
 }
 

@@ -32,6 +32,8 @@ void SolveAim(App& app) {
   a.currentBall = {static_cast<std::int32_t>(bx), static_cast<std::int32_t>(by)};
   a.ballOnThisTable = true;
   a.aimEngaged = true;
+  // With the smart pocket choice on: every ball on the table, and the shots planned from them.
+  SeeTheTable(app);
 
   const auto aimFor = [&](int i) {
     const double px = t.pocketTable.x[static_cast<std::size_t>(i)], py = t.pocketTable.y[static_cast<std::size_t>(i)];
@@ -46,7 +48,8 @@ void SolveAim(App& app) {
   for (int i = 1; i <= 6; ++i) {
     const double d = aimFor(i);
     if (app.settings.check2 == 1) {
-      app.overlay.Circle(a.aimX[static_cast<std::size_t>(i)], a.aimY[static_cast<std::size_t>(i)], r, kRed);
+      app.overlay.Circle(a.aimX[static_cast<std::size_t>(i)], a.aimY[static_cast<std::size_t>(i)], r,
+                         PocketColour(app, i));
     }
     if (d < best) {  // only a strictly nearer pocket replaces the choice
       best = d;
@@ -56,13 +59,14 @@ void SolveAim(App& app) {
   aimFor(0);  // the combination target takes no part in the choice
   if (app.settings.check2 == 1) app.overlay.Circle(a.aimX[0], a.aimY[0], r, kYellow);
 
-  a.selectedPocket = static_cast<std::int16_t>(chosen);
-  const std::size_t s = static_cast<std::size_t>(chosen);
+  // The nearest pocket, or with a plan the easiest shot that can be made.
+  a.selectedPocket = static_cast<std::int16_t>(FirstChoice(app, chosen));
   if (app.settings.check2 == 1) {
-    app.overlay.Line(t.pocketTable.x[s], t.pocketTable.y[s], a.aimX[s], a.aimY[s], kCyan);
+    DrawAimLine(app, kCyan);
+    DrawPlan(app);
   }
-  if (app.settings.check3 == 1) PutCursorOnAimPoint(app, s);
-  a.lastAimPoint = {a.aimX[s], a.aimY[s]};
+  if (app.settings.check3 == 1) PutCursorOnSelectedAim(app);
+  a.lastAimPoint = SelectedAimPoint(app);
   if (app.settings.check2 == 1) {
     app.overlay.Show();
     app.overlay.Raise();

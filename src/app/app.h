@@ -36,6 +36,7 @@ struct SettingsControls {
   int check2 = 1;    // guide lines
   int check3 = 1;    // cursor on the aim point
   int combo1 = -1;   // manual table layout, -1 while nothing is selected
+  int smartPocket = 0;  // 1: the solver chooses the easiest shot that can be made, not the nearest pocket
 
   bool operator==(const SettingsControls&) const = default;
 };

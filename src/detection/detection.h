@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "detection/all_balls.h"
 #include "image/image.h"
 #include "platform/platform.h"
 
@@ -40,6 +41,7 @@ struct DetectionState {
   float ballRadius = 0.0f;
   // One record for each call of the finder under way (calls nest in its yields), innermost last.
   std::vector<CaptureRecord> captures;
+  TableScan tableScan;  // every ball on the table, for the smart pocket choice
 
   // The capture buffer takes the game window's size; an absurd size is held within reason.
   static constexpr int kMaxCaptureSide = 4096;

@@ -65,10 +65,8 @@ void HotKeyWindowProc(App& app, int id) {
   }
 
   // Every hot key that finds an aim engaged shows the aim line again and puts the cursor back.
-  const std::size_t s = static_cast<std::size_t>(a.selectedPocket);
-  const PocketTable& p = app.tracking.pocketTable;
-  app.overlay.Line(p.x[s], p.y[s], a.aimX[s], a.aimY[s], kCyan);
-  PutCursorOnAimPoint(app, s);
+  DrawAimLine(app, kCyan);
+  PutCursorOnSelectedAim(app);
 }
 
 void MouseHookProc(App& app, MouseButton released) {

@@ -15,6 +15,15 @@ inline constexpr Colour kCyan = 16776960;
 inline constexpr Colour kMagenta = 16711935;
 inline constexpr Colour kSeeThrough = 0xFFFFC0;
 
+// The colours of the smart pocket choice's drawing.
+inline constexpr Colour kShotOpen = Rgb(128, 255, 0);    // a pocket that can be made: possible and clear
+inline constexpr Colour kShotClosed = Rgb(255, 128, 0);  // a pocket blocked by a ball, or a cut too thin
+inline constexpr Colour kCuePath = Rgb(255, 255, 255);   // the cue ball and its path to the aim point
+inline constexpr Colour kTangent = Rgb(0, 128, 255);     // the cue ball's path after the contact
+inline constexpr Colour kScratch = Rgb(255, 0, 128);     // the pocket the cue ball would follow into
+static_assert(kShotOpen != kSeeThrough && kShotClosed != kSeeThrough && kCuePath != kSeeThrough &&
+              kTangent != kSeeThrough && kScratch != kSeeThrough);
+
 // One drawing operation, as the overlay received it (window-relative pixels).
 struct OverlayOp {
   enum class Kind { Clear, Line, Circle, Show };

@@ -73,6 +73,9 @@ const OptionSpec kOffset{"--offset", "DX,DY", [](CommandLine& c, const std::stri
                          }};
 const OptionSpec kNoGuides{"--no-guides", "", [](CommandLine& c, const std::string&) { c.guides = false; }};
 const OptionSpec kNoCursor{"--no-cursor", "", [](CommandLine& c, const std::string&) { c.cursor = false; }};
+const OptionSpec kBall{"--ball", "X,Y",
+                       [](CommandLine& c, const std::string& v) { c.ball = ParsePair(v, "--ball", -32768, 32767); },
+                       true};
 const OptionSpec kOutput{"-o", "FILE", [](CommandLine& c, const std::string& v) { c.output = v; }};
 const OptionSpec kRequiredOutput{"-o", "FILE", [](CommandLine& c, const std::string& v) { c.output = v; }, true};
 
@@ -147,6 +150,7 @@ const std::vector<CommandSpec>& Commands() {
       {"capture", {}, false, {kOutput}, "(Windows)"},
       {"learn", {kShot}, true, {kLearnLayout, kRequiredOutput}, {}},
       {"diagnose", {kShot}, false, {kTables}, {}},
+      {"shots", {kShot}, false, {kLearnLayout, kBall, kTables}, {}},
   };
   return commands;
 }

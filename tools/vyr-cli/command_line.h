@@ -35,6 +35,7 @@ struct CommandLine {
   bool guides = true, cursor = true;                  // --no-guides, --no-cursor
   std::vector<std::string> tables;  // --tables DIR, each time it is given
   std::string output;               // -o FILE
+  std::optional<std::pair<int, int>> ball;  // --ball X,Y: the cursor on the ball to plan for
 };
 
 // Puts one argument's text (a positional argument, or an option's value; "" for a switch) into

@@ -43,5 +43,6 @@ void Tables(const CommandLine& line, Json& json);
 void Learn(const CommandLine& line, Json& json, std::ostream& err);
 void Diagnose(const CommandLine& line, Json& json);
 void Capture(const CommandLine& line, Json& json);
+void Shots(const CommandLine& line, Json& json);
 
 }  // namespace vyr::cli
