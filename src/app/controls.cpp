@@ -18,6 +18,7 @@ constexpr std::array kControls = {
     ControlInfo{C::LabelTm, "Label_tm(13)", K::Label, C::Picture2, 4, 224, 68, 15, "", "打开设置", kBlackText},
     // The settings panel.
     ControlInfo{C::Frame1, "Frame1", K::Frame, C::None, kSettingsPanelInitialLeft, 0, 405, 249, "设置", "", kBlackText},
+    ControlInfo{C::Check4, "Check4", K::CheckBox, C::Frame1, 36, 33, 80, 16, "智能选袋", "", kBlackText},
     ControlInfo{C::Frame2, "Frame2", K::Frame, C::Frame1, 36, 60, 302, 56, "瞄准方式", "", kBlackText},
     ControlInfo{C::Option1_0, "Option1(0)", K::OptionButton, C::Frame2, 15, 20, 56, 26, "自动", "", kBlackText},
     ControlInfo{C::Option1_1, "Option1(1)", K::OptionButton, C::Frame2, 85, 20, 56, 26, "右键", "", kBlackText},
@@ -31,7 +32,7 @@ constexpr std::array kControls = {
     ControlInfo{C::Label4, "Label4", K::Label, C::Frame3, 20, 96, 0, 12, "用 F5-F8 替代方向键微调，F3反弹。", "", kRedText},
     ControlInfo{C::Command1, "Command1", K::Button, C::Frame1, 280, 132, 57, 29, "保存", "", kBlackText},
     ControlInfo{C::Command2, "Command2", K::Button, C::Frame1, 280, 164, 57, 29, "关闭", "", kBlackText},
-    ControlInfo{C::Command3, "Command3", K::Button, C::Frame1, 252, 22, 96, 26, "重新学习球台", "", kBlackText},
+    ControlInfo{C::Command3, "Command3", K::Button, C::Frame1, 242, 28, 96, 26, "重新学习球台", "", kBlackText},
     ControlInfo{C::Combo1, "Combo1", K::ComboBox, C::Frame1, 280, 196, 81, 20, "斯诺克小", "", kBlackText},
     ControlInfo{C::Label6, "Label6", K::Label, C::Frame1, 276, 216, 113, 29, "显示窗口被遮住时 请手动选择类型", "", kBlackText},
 };

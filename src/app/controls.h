@@ -28,6 +28,7 @@ enum class ControlId : int {
   Frame3 = 220,
   Check2 = 222,
   Check3 = 223,
+  Check4 = 225,  // 智能选袋: the solver chooses the easiest shot that can be made
   Label4 = 224,
   Label8 = 228,
   Option2_0 = 230,

@@ -9,6 +9,9 @@ namespace {
 constexpr const char* kKeyAimMode = "mzfs";
 constexpr const char* kKeyFineTune = "wtfs";
 constexpr const char* kKeyChecks = "Check";
+// The smart pocket choice is Vyr's own: stored apart, in Vyr's own section, as "0" or "1", so that
+// the panel's three values keep their form.
+constexpr const char* kKeySmartPocket = "SmartPocket";
 
 // The option index a stored text names, when it is one the program writes.
 std::optional<int> StoredIndex(const std::string& text, int count) {
@@ -35,12 +38,16 @@ void ShowSettings(App& app) {
   }
   app.platform.SetControlChecked(ControlId::Check2, s.check2 == 1);
   app.platform.SetControlChecked(ControlId::Check3, s.check3 == 1);
+  app.platform.SetControlChecked(ControlId::Check4, s.smartPocket == 1);
 }
 
 void LoadSettings(App& app) {
   Platform& p = app.platform;
   SettingsControls& s = app.settings;
   const auto read = [&p](const char* key) { return p.ReadSetting(SettingsSection::Panel, key); };
+  // Vyr's own setting loads whatever the panel's section holds; anything but "1" is off.
+  const StoredValue smart = p.ReadSetting(SettingsSection::Own, kKeySmartPocket);
+  s.smartPocket = smart.state == StoredValue::State::Text && smart.text == "1" ? 1 : 0;
   // Nothing saved yet: every control keeps its initial state. A value that cannot be read as text
   // counts as absent for its own key alone, and a stored value that the program never writes
   // leaves its control as it is.
@@ -81,6 +88,7 @@ void SaveSettings(App& app) {
   checks.push_back(s.check3 == 1 ? '1' : '0');
   checks.append("10");
   p.WriteSetting(SettingsSection::Panel, kKeyChecks, checks);
+  p.WriteSetting(SettingsSection::Own, kKeySmartPocket, s.smartPocket == 1 ? "1" : "0");
   CloseSettings(app);
 }
 

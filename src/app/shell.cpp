@@ -147,6 +147,10 @@ void OnControlClicked(App& app, ControlId control) {
       s.check3 = s.check3 == 1 ? 0 : 1;
       ShowSettings(app);
       break;
+    case ControlId::Check4:
+      s.smartPocket = s.smartPocket == 1 ? 0 : 1;
+      ShowSettings(app);
+      break;
     default:
       break;
   }

@@ -69,16 +69,7 @@ std::optional<FrameOutcome> Sample(App& app, TableLearner& learner) {
     return std::nullopt;
   }
   // Vyr's own window, where it lies over the game, is no part of the table.
-  PixelBox hidden;
-  if (const auto own = app.platform.MainWindowRect()) {
-    const long long left = static_cast<long long>(own->left) - before.left, top = static_cast<long long>(own->top) - before.top;
-    const long long w = static_cast<long long>(own->right) - own->left, h = static_cast<long long>(own->bottom) - own->top;
-    if (w > 0 && h > 0 && left < width && top < height && left + w > 0 && top + h > 0) {
-      const auto clamp = [](long long v, long long lo, long long hi) { return static_cast<int>(std::clamp(v, lo, hi)); };
-      const int x0 = clamp(left, 0, width), y0 = clamp(top, 0, height);
-      hidden = {x0, y0, clamp(left + w, 0, width) - x0, clamp(top + h, 0, height) - y0};
-    }
-  }
+  const PixelBox hidden = MainWindowOverGame(app, width, height);
   return learner.TakeFrame(hidden);
 }
 

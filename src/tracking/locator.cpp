@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/app.h"
 #include "common/numeric.h"
 #include "tracking/tracking.h"
@@ -87,5 +89,17 @@ std::string ReadGameWindowRect(App& app, WindowId window) {
 }
 
 Colour ScreenPixel(App& app, std::int16_t x, std::int16_t y) { return app.platform.ScreenPixel(x, y); }
+
+PixelBox MainWindowOverGame(App& app, int width, int height) {
+  const auto own = app.platform.MainWindowRect();
+  if (!own) return {};
+  const GameWindowRect& game = app.tracking.gameWindowRect;
+  const long long left = static_cast<long long>(own->left) - game.left, top = static_cast<long long>(own->top) - game.top;
+  const long long right = static_cast<long long>(own->right) - game.left, bottom = static_cast<long long>(own->bottom) - game.top;
+  const long long x0 = std::clamp<long long>(left, 0, width), x1 = std::clamp<long long>(right, 0, width);
+  const long long y0 = std::clamp<long long>(top, 0, height), y1 = std::clamp<long long>(bottom, 0, height);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+}
 
 }  // namespace vyr

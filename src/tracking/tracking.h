@@ -68,6 +68,9 @@ void SelectProcessWindow(App& app, std::uint32_t processId);
 // " x:LEFT y:TOP WIDTH HEIGHT ".
 std::string ReadGameWindowRect(App& app, WindowId window);
 Colour ScreenPixel(App& app, std::int16_t x, std::int16_t y);
+// Where Vyr's own main window covers a picture of the game window of this size (window pixels),
+// while it is shown; empty when it covers none of it. Screen copies see that window, not the table.
+PixelBox MainWindowOverGame(App& app, int width, int height);
 
 inline constexpr std::string_view kStatusLayout[5] = {"", "状态：斯诺克原始窗口", "状态：斯诺克放大窗口",
                                                       "状态：8,9球原始窗口", "状态：8,9球放大窗口"};

@@ -125,6 +125,43 @@ TEST(Settings, SaveWritesTheThreeValuesAndTheNextStartShowsThem) {
   EXPECT_EQ(next.app.settings, With(1, 1, 0, 1));
 }
 
+TEST(Settings, TheSmartPocketChoiceIsStoredApartAndOffAtFirst) {
+  Desk d;
+  ASSERT_TRUE(d.Start());
+  EXPECT_EQ(d.app.settings.smartPocket, 0);
+  EXPECT_FALSE(d.sim.Checked(ControlId::Check4));
+  d.sim.Deliver(ControlClicked{ControlId::LabelTm});
+  d.sim.Deliver(ControlClicked{ControlId::Check4});
+  EXPECT_EQ(d.app.settings.smartPocket, 1);  // at once, before saving
+  EXPECT_TRUE(d.sim.Checked(ControlId::Check4));
+  d.sim.Deliver(ControlClicked{ControlId::Command1});
+  // The panel's three values keep their form; the new one has a key of its own.
+  EXPECT_EQ(d.sim.Store(), (Store{{"mzfs", "0"}, {"wtfs", "0"}, {"Check", "11110"}}));
+  EXPECT_EQ(d.sim.OwnStore().at("SmartPocket"), "1");
+
+  struct Case {
+    const char* name;
+    Store panel;
+    const char* stored;
+    int expected;
+  };
+  const Case cases[] = {
+      {"with the panel's values", {{"mzfs", "2"}, {"wtfs", "0"}, {"Check", "11110"}}, "1", 1},
+      {"without them", {}, "1", 1},
+      {"off", {{"mzfs", "2"}}, "0", 0},
+      {"not a value the program writes", {{"mzfs", "2"}}, "yes", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desk next;
+    next.sim.Store() = c.panel;
+    next.sim.OwnStore()["SmartPocket"] = c.stored;
+    ASSERT_TRUE(next.Start());
+    EXPECT_EQ(next.app.settings.smartPocket, c.expected);
+    EXPECT_EQ(next.sim.Checked(ControlId::Check4), c.expected == 1);
+  }
+}
+
 TEST(Settings, CloseKeepsTheChangeForThisRunButStoresNothing) {
   Desk d;
   d.sim.Store() = {{"mzfs", "2"}, {"wtfs", "0"}, {"Check", "11110"}};
