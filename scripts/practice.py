@@ -31,6 +31,7 @@ import harness  # noqa: E402
 TABLE_AT = (100, 50)
 BALLS = [(220, 200), (520, 300), (650, 160), (330, 360)]
 SETTINGS = r"HKCU\Software\Tavrel\Kelvaro"
+OWN_SETTINGS = r"HKCU\Software\Vyr"
 
 
 def display_answers():
@@ -120,6 +121,48 @@ def scripted():
         s.key("F3")
         time.sleep(1.2)
         save("4-rebound-lines-F3")
+        vyr.stop()
+        s.stop_programs()
+
+        # 智能选袋: the white cue ball behind the nearest pocket; F2 takes a shot that can be made.
+        s.run("reg", "add", OWN_SETTINGS, "/v", "SmartPocket", "/d", "1", "/f")
+        s.start_practice_table("--layout", "3", "--at", f"{TABLE_AT[0]},{TABLE_AT[1]}",
+                               "--balls", "110,130;200,200;420,300;560,200;300,330")
+        vyr = s.start(harness.VYR_EXE)
+        s.wait_for_window("Vyr", program=vyr)
+        s.wait_until(lambda: (s.find_control("Vyr", 101) or {}).get("text") == "状态：8,9球原始窗口", 10,
+                     message="the table recognised")
+        s.probe("move", "Vyr", 620, 500)
+        s.mouse_move(TABLE_AT[0] + 202, TABLE_AT[1] + 199)
+        time.sleep(0.3)
+        s.key("F2")
+        time.sleep(0.25)
+        save("5-planned-shot")
+        vyr.stop()
+        s.stop_programs()
+        s.run("reg", "delete", OWN_SETTINGS, "/v", "SmartPocket", "/f")
+
+        # A table Vyr has never seen (a textured cloth), played on: the second line says how much
+        # of it Vyr has learned.
+        sys.path.insert(0, str(ROOT / "tests" / "pylib"))
+        import table_art
+        felt = s.work / "felt.bmp"
+        table_art.textured(table_art.built_in(3), 3).write(felt)
+        appdata = list(Path(s.prefix).glob("drive_c/users/*/AppData/Roaming/Vyr"))
+        for folder in appdata:
+            shutil.rmtree(folder, ignore_errors=True)
+        s.start_practice_table("--layout", "3", "--at", f"{TABLE_AT[0]},{TABLE_AT[1]}", "--picture", s.winpath(felt),
+                               "--ball-count", "10", "--shuffle", "5", "--seed", "3", "--cue")
+        vyr = s.start(harness.VYR_EXE)
+        s.wait_for_window("Vyr", program=vyr)
+        s.probe("move", "Vyr", 620, 500)
+        s.mouse_move(TABLE_AT[0] + 700, TABLE_AT[1] + 520)
+
+        def learning_under_way():
+            text = (s.find_control("Vyr", 104) or {}).get("text", "")
+            return text.startswith("球台：学习中 ") and text != "球台：学习中 0%"
+        s.wait_until(learning_under_way, 150, 0.5, "learning under way")
+        save("6-learning")
         vyr.stop()
 
 
