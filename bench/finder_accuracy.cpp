@@ -49,7 +49,7 @@ class FastDesktop final : public SimDesktop {
     ++boxes;
     return true;
   }
-  void OverlayPresent(const Image&) override {}
+  void OverlayPresent(const Image&, PixelBox) override {}
   long long boxes = 0;
 };
 
