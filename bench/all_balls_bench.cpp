@@ -33,14 +33,7 @@ namespace {
 
 constexpr Colour kPanel = Rgb(38, 42, 50);  // below the table, as the practice table shows it
 
-PocketTable Pockets(int layout) {
-  PocketTable p;
-  for (std::size_t i = 1; i <= 6; ++i) {
-    p.x[i] = kPocketBaseX[layout][i];
-    p.y[i] = kPocketBaseY[layout][i];
-  }
-  return p;
-}
+PocketTable Pockets(int layout) { return BasePocketTable(layout); }
 
 const Image& Reference(int layout) {
   static Image pictures[5];

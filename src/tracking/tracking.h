@@ -103,6 +103,17 @@ inline constexpr std::int16_t kPocketBaseY[5][7] = {{0},
 
 inline constexpr float kBallRadiusTable[5] = {0.0f, 10.2f, 13.2f, 12.6f, 16.0f};
 
+// The pocket entries 1 to 6 of a layout with no shift (entry 0 left at zero).
+inline PocketTable BasePocketTable(int layout) {
+  PocketTable p;
+  if (layout < 1 || layout > 4) return p;
+  for (std::size_t i = 1; i <= 6; ++i) {
+    p.x[i] = kPocketBaseX[layout][i];
+    p.y[i] = kPocketBaseY[layout][i];
+  }
+  return p;
+}
+
 // What three probe pixels say about the table on screen.
 struct ProbeVerdict {
   enum class Kind { Layout, NoChange, NotRecognised };

@@ -12,14 +12,7 @@
 namespace vyr::testing {
 namespace {
 
-PocketTable Pockets(int layout) {
-  PocketTable p;
-  for (std::size_t i = 1; i <= 6; ++i) {
-    p.x[i] = kPocketBaseX[layout][i];
-    p.y[i] = kPocketBaseY[layout][i];
-  }
-  return p;
-}
+PocketTable Pockets(int layout) { return BasePocketTable(layout); }
 
 SeenBalls Detect(const Image& frame, const Image& reference, int layout) {
   BallScanWork work;

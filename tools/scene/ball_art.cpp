@@ -115,18 +115,22 @@ void DrawShadedBall(Image& canvas, double cx, double cy, double r, const BallLoo
           ++inside;
         }
       }
-      if (inside == 0) continue;
-      const Colour under = canvas.At(x, y);
-      const double cover = static_cast<double>(inside) / (kSamples * kSamples);
-      const unsigned beneath[3] = {RedOf(under), GreenOf(under), BlueOf(under)};
-      unsigned out[3];
-      for (int c = 0; c < 3; ++c) {
-        const double value = sum[c] / inside * cover + beneath[c] * (1.0 - cover);
-        out[c] = static_cast<unsigned>(std::clamp(std::lround(value), 0L, 255L));
-      }
-      canvas.Set(x, y, Rgb(out[0], out[1], out[2]));
+      BlendSamples(canvas, x, y, sum, inside, kSamples * kSamples);
     }
   }
+}
+
+void BlendSamples(Image& canvas, int x, int y, const double sum[3], int inside, int samples) {
+  if (inside <= 0 || samples <= 0) return;
+  const Colour under = canvas.At(x, y);
+  const double cover = static_cast<double>(inside) / samples;
+  const unsigned beneath[3] = {RedOf(under), GreenOf(under), BlueOf(under)};
+  unsigned out[3];
+  for (int c = 0; c < 3; ++c) {
+    const double value = sum[c] / inside * cover + beneath[c] * (1.0 - cover);
+    out[c] = static_cast<unsigned>(std::clamp(std::lround(value), 0L, 255L));
+  }
+  canvas.Set(x, y, Rgb(out[0], out[1], out[2]));
 }
 
 }  // namespace vyr::scene

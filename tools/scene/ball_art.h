@@ -29,4 +29,8 @@ BallLook SnookerLook(int i);
 // from what was there: the edge is anti-aliased. Points off the canvas are clipped.
 void DrawShadedBall(Image& canvas, double cx, double cy, double r, const BallLook& look);
 
+// Lays a pixel covered in part over what is there: `inside` of `samples` samples fell on the shape,
+// `sum` holds the red, green and blue they add up to. The edge of every shape drawn here.
+void BlendSamples(Image& canvas, int x, int y, const double sum[3], int inside, int samples);
+
 }  // namespace vyr::scene

@@ -1,5 +1,7 @@
 #include "cue.h"
 
+#include "ball_art.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -101,16 +103,7 @@ void DrawStroke(Image& canvas, const Stroke& stroke, Paint paint) {
           ++inside;
         }
       }
-      if (inside == 0) continue;
-      const Colour under = canvas.At(x, y);
-      const double cover = static_cast<double>(inside) / (kSamples * kSamples);
-      const unsigned beneath[3] = {RedOf(under), GreenOf(under), BlueOf(under)};
-      unsigned out[3];
-      for (int c = 0; c < 3; ++c) {
-        const double value = sum[c] / inside * cover + beneath[c] * (1.0 - cover);
-        out[c] = static_cast<unsigned>(std::clamp(std::lround(value), 0L, 255L));
-      }
-      canvas.Set(x, y, Rgb(out[0], out[1], out[2]));
+      BlendSamples(canvas, x, y, sum, inside, kSamples * kSamples);
     }
   }
 }
