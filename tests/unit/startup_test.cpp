@@ -217,7 +217,8 @@ TEST(MainWindow, ControlTableHoldsTheNamedControls) {
   const Expected expected[] = {
       {ControlId::Label1, ControlId::Picture2, 108, 60, 0, 12, "状态：", ""},
       {ControlId::LabelTable, ControlId::Picture2, 108, 78, 0, 12, "", ""},
-      {ControlId::Command3, ControlId::Frame1, 252, 22, 96, 26, "重新学习球台", ""},
+      {ControlId::Command3, ControlId::Frame1, 242, 28, 96, 26, "重新学习球台", ""},
+      {ControlId::Check4, ControlId::Frame1, 36, 33, 80, 16, "智能选袋", ""},
       {ControlId::Label2, ControlId::Picture2, 308, 4, 29, 13, "", "最小化"},
       {ControlId::Label3, ControlId::Picture2, 368, 4, 29, 13, "", "退出瞄准器"},
       {ControlId::LabelTm, ControlId::Picture2, 4, 224, 68, 15, "", "打开设置"},
