@@ -577,7 +577,9 @@ class BlobSplitter {
     // The region's edge pixels, and the inward direction of the blob there.
     edge_.clear();
     int x0 = blob_.Width(), x1 = -1, y0 = blob_.Height(), y1 = -1;
-    for (const auto& [x, y] : region_) {
+    for (const auto& pixel : region_) {
+      // Named copies: clang 14 and older compilers refuse a lambda that captures a structured binding.
+      const int x = pixel.first, y = pixel.second;
       x0 = std::min(x0, x);
       x1 = std::max(x1, x);
       y0 = std::min(y0, y);
