@@ -328,13 +328,7 @@ void WholePlan22Balls(benchmark::State& state) {
   const Frame& f = BenchFrame(layout);
   const float r = kBallRadiusTable[layout];
   const PocketTable pockets = Pockets(layout);
-  PlanTable table;
-  for (std::size_t i = 1; i <= 6; ++i) table.pockets[i] = {static_cast<double>(pockets.x[i]), static_cast<double>(pockets.y[i])};
-  table.left = pockets.x[1];
-  table.right = pockets.x[3];
-  table.top = pockets.y[1];
-  table.bottom = pockets.y[4];
-  table.radius = static_cast<double>(r);
+  const PlanTable table = PlanTableFor(pockets, static_cast<double>(r));
   const Image& ref = Reference(layout);
   const PixelBox box = ClothBox(pockets, r, ref.Width(), ref.Height());
   const scene::TrueBall& object = f.balls.front();

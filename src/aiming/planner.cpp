@@ -195,6 +195,17 @@ double DistanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
   return Length(Minus(p, {a.x + t * ab.x, a.y + t * ab.y}));
 }
 
+PlanTable PlanTableFor(const PocketTable& pockets, double radius) {
+  PlanTable t;
+  for (std::size_t i = 1; i <= 6; ++i) t.pockets[i] = {static_cast<double>(pockets.x[i]), static_cast<double>(pockets.y[i])};
+  t.left = pockets.x[1];
+  t.right = pockets.x[3];
+  t.top = pockets.y[1];
+  t.bottom = pockets.y[4];
+  t.radius = radius;
+  return t;
+}
+
 std::vector<PlannedShot> PlanShots(const PlanTable& table, Vec2 object, Vec2 cue, const std::vector<Vec2>& others) {
   return Planner(table, object, cue, others).Plan();
 }

@@ -37,6 +37,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tracking/tracking.h"
+
 namespace vyr {
 
 struct Vec2 {
@@ -57,6 +59,10 @@ struct PlanTable {
   double left = 0, right = 0, top = 0, bottom = 0;  // the cushion lines
   double radius = 0;
 };
+
+// The table the planner sees in a pocket table (entries 1 to 6) and a ball radius: the cushion
+// lines are x = PX[1], x = PX[3], y = PY[1] and y = PY[4], where a ball's centre meets a cushion.
+PlanTable PlanTableFor(const PocketTable& pockets, double radius);
 
 struct PlannedShot {
   int pocket = 0;                    // 1 to 6

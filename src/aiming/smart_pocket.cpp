@@ -12,15 +12,7 @@ namespace vyr {
 namespace {
 
 PlanTable PlanTableOf(const App& app) {
-  const PocketTable& p = app.tracking.pocketTable;
-  PlanTable t;
-  for (std::size_t i = 1; i <= 6; ++i) t.pockets[i] = {static_cast<double>(p.x[i]), static_cast<double>(p.y[i])};
-  t.left = p.x[1];
-  t.right = p.x[3];
-  t.top = p.y[1];
-  t.bottom = p.y[4];
-  t.radius = static_cast<double>(app.detection.ballRadius);
-  return t;
+  return PlanTableFor(app.tracking.pocketTable, static_cast<double>(app.detection.ballRadius));
 }
 
 const BankAim* SelectedBank(const App& app) {

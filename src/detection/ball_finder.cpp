@@ -62,12 +62,6 @@ PixelBox ReachBox(std::int64_t x, std::int64_t y) {
   return {fit(x - kReachLeft), fit(y - kReachUp), kReachLeft + 1 + kReachRight, kReachUp + 1 + kReachDown};
 }
 
-bool Overlap(const PixelBox& a, const PixelBox& b) {
-  return !a.Empty() && !b.Empty() && std::int64_t{a.left} < std::int64_t{b.left} + b.width &&
-         std::int64_t{b.left} < std::int64_t{a.left} + a.width && std::int64_t{a.top} < std::int64_t{b.top} + b.height &&
-         std::int64_t{b.top} < std::int64_t{a.top} + a.height;
-}
-
 // The radii the automatic aim mode accepts, by layout; the bounds are inclusive.
 struct SizeBand {
   float low, high;
@@ -230,7 +224,7 @@ bool Search::Copy(const PixelBox& box) {
   // Other calls under way lose what this copy wrote over.
   for (std::size_t i = 0; i < d.captures.size(); ++i) {
     if (i == depth_) continue;
-    std::erase_if(d.captures[i].copied, [&](const PixelBox& b) { return Overlap(b, clipped); });
+    std::erase_if(d.captures[i].copied, [&](const PixelBox& b) { return !IntersectBox(b, clipped).Empty(); });
   }
   CaptureRecord& r = Record();
   if (r.left != left || r.top != top) {

@@ -5,12 +5,6 @@
 #include "tracking/tracking.h"
 
 namespace vyr {
-namespace {
-
-// A capture of a window of up to 4096 x 4096 pixels, with room to spare.
-constexpr std::uintmax_t kMaxTableFileBytes = 64u << 20;
-
-}  // namespace
 
 std::string CheckTablePicture(int layout, const BmpReadResult& read, Image* usable) {
   if (layout < 1 || layout > 4) return "no such layout";

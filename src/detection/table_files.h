@@ -3,6 +3,7 @@
 // The reference pictures that a player captured from their own game: tables\1.bmp to 4.bmp in
 // a few folders, each used in place of the built-in picture of its layout when it is valid.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 #include "image/image.h"
 
 namespace vyr {
+
+// The largest file in a tables folder that is read: a capture of a window of up to 4096 x 4096
+// pixels, with room to spare (Vyr's own progress files are a few megabytes).
+inline constexpr std::uintmax_t kMaxTableFileBytes = 64u << 20;
 
 // The size of each layout's reference picture (index 0 unused).
 inline constexpr int kPictureWidth[5] = {0, 800, 1024, 800, 1024};

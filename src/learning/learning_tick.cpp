@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "app/app.h"
-#include "common/numeric.h"
 #include "detection/table_files.h"
 #include "image/bmp.h"
 #include "learning/learning.h"
@@ -40,11 +39,7 @@ bool WindowUnmoved(App& app, const GameWindowRect& before) {
   for (const WindowId window : app.platform.TopLevelWindows()) {
     if (app.platform.WindowProcessId(window) != app.tracking.gameProcessId) continue;
     const auto rect = app.platform.WindowRect(window);
-    if (!rect) continue;
-    const GameWindowRect now{Saturate16(rect->left), Saturate16(rect->top),
-                             Saturate16(static_cast<std::int64_t>(rect->right) - rect->left),
-                             Saturate16(static_cast<std::int64_t>(rect->bottom) - rect->top)};
-    if (now == before) return true;
+    if (rect && ToGameWindowRect(*rect) == before) return true;
   }
   return false;
 }

@@ -39,13 +39,6 @@ struct Runs {
     ++count;
   }
 };
-// Both boxes lie inside the picture.
-PixelBox Intersect(PixelBox a, PixelBox b) {
-  const int left = std::max(a.left, b.left), top = std::max(a.top, b.top);
-  const int right = std::min(a.left + a.width, b.left + b.width), bottom = std::min(a.top + a.height, b.top + b.height);
-  if (a.Empty() || b.Empty() || right <= left || bottom <= top) return {};
-  return {left, top, right - left, bottom - top};
-}
 
 Runs Outside(int y, int left, int right, PixelBox hidden) {
   Runs runs;
@@ -386,7 +379,7 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
       runOutside(y, f, v, p, b, nullptr, 0, geometry_.width, false);
     }
   }
-  const PixelBox unseen = Intersect(hidden_, r);
+  const PixelBox unseen = IntersectBox(hidden_, r);
   for (int y = unseen.top; y < unseen.top + unseen.height; ++y) {
     std::uint8_t* holes = markHoles ? HoleRow(y) : nullptr;
     for (int x = unseen.left; x < unseen.left + unseen.width; ++x) {

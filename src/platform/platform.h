@@ -48,6 +48,16 @@ inline PixelBox UnionBox(PixelBox a, PixelBox b) {
   return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top)};
 }
 
+// The part both boxes share (empty when they share none).
+inline PixelBox IntersectBox(PixelBox a, PixelBox b) {
+  if (a.Empty() || b.Empty()) return {};
+  const long long left = std::max(a.left, b.left), top = std::max(a.top, b.top);
+  const long long right = std::min(static_cast<long long>(a.left) + a.width, static_cast<long long>(b.left) + b.width);
+  const long long bottom = std::min(static_cast<long long>(a.top) + a.height, static_cast<long long>(b.top) + b.height);
+  if (right <= left || bottom <= top) return {};
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top)};
+}
+
 // The part of `box` that lies inside a picture of this size (empty when none does).
 inline PixelBox ClipBox(PixelBox box, int width, int height) {
   const long long left = std::max<long long>(box.left, 0), top = std::max<long long>(box.top, 0);

@@ -76,14 +76,16 @@ void SelectProcessWindow(App& app, std::uint32_t processId) {
   }
 }
 
+GameWindowRect ToGameWindowRect(const ScreenRect& rect) {
+  // Edges beyond the 16-bit range are held at its ends.
+  return {Saturate16(rect.left), Saturate16(rect.top), Saturate16(static_cast<std::int64_t>(rect.right) - rect.left),
+          Saturate16(static_cast<std::int64_t>(rect.bottom) - rect.top)};
+}
+
 std::string ReadGameWindowRect(App& app, WindowId window) {
   GameWindowRect& r = app.tracking.gameWindowRect;
-  // A failed read gives an all-zero rectangle. Edges beyond the 16-bit range are held at its ends.
-  const ScreenRect rect = app.platform.WindowRect(window).value_or(ScreenRect{});
-  r.left = Saturate16(rect.left);
-  r.top = Saturate16(rect.top);
-  r.width = Saturate16(static_cast<std::int64_t>(rect.right) - rect.left);
-  r.height = Saturate16(static_cast<std::int64_t>(rect.bottom) - rect.top);
+  // A failed read gives an all-zero rectangle.
+  r = ToGameWindowRect(app.platform.WindowRect(window).value_or(ScreenRect{}));
   return " x:" + std::to_string(r.left) + " y:" + std::to_string(r.top) + " " + std::to_string(r.width) + " " +
          std::to_string(r.height) + " ";
 }
@@ -94,12 +96,11 @@ PixelBox MainWindowOverGame(App& app, int width, int height) {
   const auto own = app.platform.MainWindowRect();
   if (!own) return {};
   const GameWindowRect& game = app.tracking.gameWindowRect;
-  const long long left = static_cast<long long>(own->left) - game.left, top = static_cast<long long>(own->top) - game.top;
-  const long long right = static_cast<long long>(own->right) - game.left, bottom = static_cast<long long>(own->bottom) - game.top;
-  const long long x0 = std::clamp<long long>(left, 0, width), x1 = std::clamp<long long>(right, 0, width);
-  const long long y0 = std::clamp<long long>(top, 0, height), y1 = std::clamp<long long>(bottom, 0, height);
-  if (x1 <= x0 || y1 <= y0) return {};
-  return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+  // Held well inside the range of an int, so that the box's right and bottom edges fit too.
+  const auto held = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -(1 << 29), 1 << 29)); };
+  return ClipBox({held(std::int64_t{own->left} - game.left), held(std::int64_t{own->top} - game.top),
+                  held(std::int64_t{own->right} - own->left), held(std::int64_t{own->bottom} - own->top)},
+                 width, height);
 }
 
 }  // namespace vyr

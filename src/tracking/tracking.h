@@ -64,6 +64,9 @@ void TrackerTick(App& app);
 LocateOutcome LocateGame(App& app);
 bool IsGameWindowRestored(App& app);
 void SelectProcessWindow(App& app, std::uint32_t processId);
+// A window's rectangle as the game window rectangle holds it: left, top, width and height, each
+// held within the 16-bit range.
+GameWindowRect ToGameWindowRect(const ScreenRect& rect);
 // Reads the window's rectangle into the game window rectangle and describes it as
 // " x:LEFT y:TOP WIDTH HEIGHT ".
 std::string ReadGameWindowRect(App& app, WindowId window);

@@ -1,8 +1,5 @@
 #include "common.h"
 
-#include <charconv>
-#include <fstream>
-
 #include "builtin_pictures.h"
 #include "image/bmp.h"
 
@@ -19,44 +16,15 @@ Image ReadShot(const std::string& path) {
   return std::move(*read.image);
 }
 
-namespace {
-
-// The file as a whole through a temporary file beside it, renamed over the old one: a reader
-// (vyr.exe at start) sees the old picture or the new one, never half of one.
-bool WriteWholeFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes, std::string* why) {
-#ifdef _WIN32
-  return win32::WriteFileDurably(file, bytes, why);
-#else
-  std::error_code error;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
-  std::filesystem::path temporary = file;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      *why = "cannot write " + PathToUtf8(temporary);
-      out.close();
-      std::filesystem::remove(temporary, error);
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, file, error);
-  if (error) {
-    *why = error.message();
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  return true;
-#endif
-}
-
-}  // namespace
-
 void WriteShot(const std::string& path, const Image& picture) {
   std::string why;
-  if (!WriteWholeFile(PathFromUtf8(path), EncodeBmp24(picture), &why)) throw Refusal(path + ": cannot write: " + why);
+  // Whole or not at all: vyr.exe at start sees the old picture or the new one, never half of one.
+#ifdef _WIN32
+  const bool written = win32::WriteFileDurably(PathFromUtf8(path), EncodeBmp24(picture), &why);
+#else
+  const bool written = WriteBmpFile(PathFromUtf8(path), picture, &why);
+#endif
+  if (!written) throw Refusal(path + ": cannot write: " + why);
 }
 
 Colour ProbeRead(const Image& shot, int x, int y) {

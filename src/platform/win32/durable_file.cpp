@@ -9,9 +9,6 @@
 namespace vyr::win32 {
 namespace {
 
-// Vyr never writes more than a few megabytes; a file far larger is not one of its own.
-constexpr LONGLONG kMaxReadBytes = 64ll << 20;
-
 bool Fail(std::string* error, const std::string& what, DWORD code) {
   if (error) *error = what + ": " + ErrorText(code);
   return false;
@@ -71,40 +68,6 @@ bool WriteFileDurably(const std::filesystem::path& path, const std::vector<std::
     return Fail(error, "cannot replace " + Utf8(path.wstring()), code);
   }
   return true;
-}
-
-std::optional<std::vector<std::uint8_t>> ReadWholeFileW(const std::filesystem::path& path, std::string* error) {
-  if (error) error->clear();
-  KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND && error) *error = "cannot be read: " + ErrorText(code);
-    return std::nullopt;
-  }
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size)) {
-    if (error) *error = "cannot be read: " + ErrorText(GetLastError());
-    return std::nullopt;
-  }
-  if (size.QuadPart > kMaxReadBytes) {
-    if (error) *error = "a file of " + std::to_string(size.QuadPart) + " bytes is far larger than any Vyr writes";
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD read = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-    if (!ReadFile(file.get(), bytes.data() + done, chunk, &read, nullptr)) {
-      if (error) *error = "cannot be read: " + ErrorText(GetLastError());
-      return std::nullopt;
-    }
-    if (read == 0) break;
-    done += read;
-  }
-  bytes.resize(done);
-  return bytes;
 }
 
 bool DeleteFileIfThere(const std::filesystem::path& path) {

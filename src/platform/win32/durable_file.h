@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,10 +14,6 @@ namespace vyr::win32 {
 // through). A crash or a power loss leaves the old file or the new one, never a broken one. On
 // failure the old file is as it was, the temporary file is gone, and `error` says why.
 bool WriteFileDurably(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string* error);
-
-// A whole file; nothing with `error` empty when it does not exist, with the reason when it
-// cannot be read.
-std::optional<std::vector<std::uint8_t>> ReadWholeFileW(const std::filesystem::path& path, std::string* error);
 
 // True when the file is gone, also when there was none.
 bool DeleteFileIfThere(const std::filesystem::path& path);

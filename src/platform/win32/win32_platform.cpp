@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "detection/table_files.h"
+#include "image/bmp.h"
 #include "platform/win32/durable_file.h"
 #include "platform/win32/screen_copy.h"
 #include "platform/win32/table_folders.h"
@@ -169,7 +171,10 @@ bool Win32Platform::WriteSetting(SettingsSection section, const std::string& key
 std::optional<std::vector<std::uint8_t>> Win32Platform::ReadTableFile(const std::string& name, std::string* error) {
   if (error) error->clear();
   if (tablesFolder_.empty()) return std::nullopt;
-  return ReadWholeFileW(tablesFolder_ / Wide(name), error);
+  const std::filesystem::path path = tablesFolder_ / Wide(name);
+  std::error_code looked;
+  if (!std::filesystem::exists(path, looked) && !looked) return std::nullopt;  // none: nothing learned yet
+  return ReadWholeFile(path, error, kMaxTableFileBytes);
 }
 
 bool Win32Platform::WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) {
