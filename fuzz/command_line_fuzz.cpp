@@ -100,10 +100,21 @@ bool ParseJsonString(std::string_view json, std::string& text) {
 }
 
 void CheckParsed(const Args& args, const CommandLine& line) {
+  const auto isHelp = [](const std::string& arg) { return arg == "--help" || arg == "-h"; };
   if (line.command == "help") {
-    Require(args.size() == 1 && (args[0] == "--help" || args[0] == "-h"), "help is --help or -h alone");
+    if (line.topic.empty()) {
+      Require(args.size() == 1 && isHelp(args[0]), "help is --help or -h alone");
+    } else {
+      Require(args.size() == 2 && args[0] == line.topic && isHelp(args[1]), "a command's help is COMMAND --help alone");
+      Require(!CommandUsage(line.topic).empty(), "a command's help is the help of a declared command");
+    }
     return;
   }
+  if (line.command == "version") {
+    Require(args.size() == 1 && args[0] == "--version", "the version is --version alone");
+    return;
+  }
+  Require(line.topic.empty(), "only help has a topic");
   const std::vector<CommandSpec>& commands = Commands();
   const auto spec = std::find_if(commands.begin(), commands.end(), [&](const CommandSpec& c) { return c.name == line.command; });
   Require(spec != commands.end() && args[0] == line.command, "the command is the first argument, a declared one");

@@ -1,5 +1,5 @@
 // The ball finder. A call copies from the screen the box of the game window that its searches
-// can reach around the point, then searches the point's row and a column for the edges of the
+// can reach around the point (a point that another window hides finds nothing), then searches the point's row and a column for the edges of the
 // region that differs from the empty table, takes the middle as the centre and measures to the
 // right of it. When the region is one ball of the layout's size (or one round shape of another
 // size), that is the answer. When it is wider, as where balls touch, the ball under the point is
@@ -205,6 +205,19 @@ class Search {
   // balls: nothing when no ball of the layout's size fits.
   std::optional<Found> SearchAmongBalls();
 
+  // Whether another window lies in front of the game window at the point (WindowsAboveGame).
+  bool UnderAnotherWindow() {
+    const Image& picT = app_.detection.picT;
+    const std::int64_t x = std::int64_t{point_.x} - WindowLeft(), y = std::int64_t{point_.y} - WindowTop();
+    if (!picT.Contains(static_cast<int>(std::clamp<std::int64_t>(x, -1, picT.Width())),
+                       static_cast<int>(std::clamp<std::int64_t>(y, -1, picT.Height())))) {
+      return false;
+    }
+    const std::vector<PixelBox> covered = WindowsAboveGame(app_, picT.Width(), picT.Height());
+    return std::any_of(covered.begin(), covered.end(),
+                       [&](const PixelBox& box) { return box.Contains(static_cast<int>(x), static_cast<int>(y)); });
+  }
+
   // The column of the vertical searches and of the centre, from the current point.
   std::int64_t CentreColumn() const { return point_.x - static_cast<std::int64_t>(RoundHalfEven(difference_ / 2.0)); }
 
@@ -376,6 +389,11 @@ ScreenPoint Search::Run() {
   try {
     if (Matches(std::int64_t{point_.x}, std::int64_t{point_.y})) {
       // Empty table under the point (or nothing of either picture): no search at all.
+      d.ballFound = false;
+      return point_;
+    }
+    if (UnderAnotherWindow()) {
+      // The screen shows that window there, not the table: whatever differs is no ball.
       d.ballFound = false;
       return point_;
     }

@@ -33,6 +33,43 @@ std::string CheckTablePicture(int layout, const BmpReadResult& read, Image* usab
 
 std::filesystem::path TableFileName(int layout) { return std::to_string(layout) + ".bmp"; }
 
+namespace {
+
+// The layout whose progress file bears this name, or 0.
+int ProgressLayout(std::string_view name) {
+  for (int layout = 1; layout <= 4; ++layout) {
+    if (name == std::to_string(layout) + ".progress") return layout;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string TablesFolderSizeProblem(std::string_view name, std::uintmax_t size) {
+  if (const int layout = ProgressLayout(name); layout != 0) {
+    const std::uintmax_t expected = ProgressFileBytes(layout);
+    if (size <= expected) return {};
+    return "too long: " + std::to_string(size) + " bytes where the progress of table " + std::to_string(layout) +
+           " takes " + std::to_string(expected) + "; not read";
+  }
+  if (size <= kMaxTableFileBytes) return {};
+  return "a file of " + std::to_string(size) + " bytes is far larger than any capture of the game; not read";
+}
+
+std::optional<std::vector<std::uint8_t>> ReadTablesFolderFile(const std::filesystem::path& path, std::string* error) {
+  const auto fail = [error](std::string why) -> std::optional<std::vector<std::uint8_t>> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  std::uintmax_t size = 0;
+  if (std::string why = RegularFileProblem(path, &size); !why.empty()) return fail(std::move(why));
+  const std::string name = PathToUtf8(path.filename());
+  if (std::string why = TablesFolderSizeProblem(name, size); !why.empty()) return fail(std::move(why));
+  // A file that grows while it is read stops at the size it may have.
+  const int layout = ProgressLayout(name);
+  return ReadWholeFile(path, error, layout != 0 ? ProgressFileBytes(layout) : kMaxTableFileBytes);
+}
+
 TableChoice ChooseTablePicture(int layout, const std::vector<std::filesystem::path>& folders, const Image& builtIn) {
   TableChoice choice;
   choice.layout = layout;

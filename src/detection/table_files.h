@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image/bmp.h"
@@ -20,6 +22,25 @@ inline constexpr std::uintmax_t kMaxTableFileBytes = 64u << 20;
 // The size of each layout's reference picture (index 0 unused).
 inline constexpr int kPictureWidth[5] = {0, 800, 1024, 800, 1024};
 inline constexpr int kPictureHeight[5] = {0, 462, 587, 464, 588};
+
+// A layout's learning progress file, N.progress, holds a header of 40 bytes and one 32-bit vote
+// for every pixel of the layout's picture: its size is known before it is read.
+inline constexpr std::uintmax_t kProgressHeaderBytes = 40;
+constexpr std::uintmax_t ProgressFileBytes(int layout) {
+  if (layout < 1 || layout > 4) return 0;
+  return kProgressHeaderBytes + std::uintmax_t{4} * static_cast<std::uintmax_t>(kPictureWidth[layout]) *
+                                    static_cast<std::uintmax_t>(kPictureHeight[layout]);
+}
+
+// Why a file of a tables folder with this name and size is refused by its size alone, unread;
+// empty when it may be read. A progress file ("1.progress" to "4.progress") may not be longer than
+// its layout's, any other file not longer than kMaxTableFileBytes. A shorter progress file is
+// read, for its contents to say what it is.
+std::string TablesFolderSizeProblem(std::string_view name, std::uintmax_t size);
+
+// Reads a whole file of a tables folder. Anything but a regular file is refused with what it is,
+// unopened (RegularFileProblem), and a file of the wrong size unread (TablesFolderSizeProblem).
+std::optional<std::vector<std::uint8_t>> ReadTablesFolderFile(const std::filesystem::path& path, std::string* error);
 
 // Why a picture read from a file cannot stand for a layout's table; empty when it can, and then
 // `usable` holds it cut to the layout's size (a capture of a larger window is cut at its

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/safe_file.h"
+
 namespace vyr {
 namespace {
 
@@ -231,34 +233,7 @@ std::vector<std::uint8_t> EncodeBmp24(const Image& image) {
 }
 
 bool WriteBmpFile(const std::filesystem::path& path, const Image& image, std::string* error) {
-  const std::vector<std::uint8_t> bytes = EncodeBmp24(image);
-  const auto fail = [error](std::string why) {
-    if (error) *error = std::move(why);
-    return false;
-  };
-  // Through a temporary file beside it, renamed over the old one: a reader sees the old picture
-  // or the new one, never half of one.
-  std::error_code made;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), made);
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return fail(std::generic_category().message(errno));
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temporary, made);
-      return fail("cannot write " + PathToUtf8(temporary));
-    }
-  }
-  std::error_code renamed;
-  std::filesystem::rename(temporary, path, renamed);
-  if (renamed) {
-    std::filesystem::remove(temporary, made);
-    return fail(renamed.message());
-  }
-  return true;
+  return WriteFileSafely(path, EncodeBmp24(image), error);
 }
 
 std::filesystem::path PathFromUtf8(const std::string& utf8) {

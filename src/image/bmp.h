@@ -35,8 +35,9 @@ BmpReadResult ReadBmpFile(const std::filesystem::path& path, std::uintmax_t maxB
 
 // An uncompressed 24-bit BMP with a BITMAPINFOHEADER, rows bottom-up.
 std::vector<std::uint8_t> EncodeBmp24(const Image& image);
-// Writes the file through a temporary file beside it, renamed over the old one; on failure returns
-// false, leaves the old file as it was, and says why in `error`.
+// Writes the file with WriteFileSafely (platform/safe_file.h): whole or not at all, never through
+// a link or onto anything but a regular file; on failure returns false, leaves the old file as it
+// was, and says why in `error`.
 bool WriteBmpFile(const std::filesystem::path& path, const Image& image, std::string* error);
 
 // What stands at a path, learnt without opening it: opening a FIFO waits for a writer and a device

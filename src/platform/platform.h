@@ -67,6 +67,17 @@ inline PixelBox ClipBox(PixelBox box, int width, int height) {
   return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top)};
 }
 
+// A top-level window that the screen shows, as the desktop lists it.
+struct ShownWindow {
+  WindowId id = 0;
+  std::uint32_t processId = 0;
+  ScreenRect rect;
+  // Layered and transparent to the mouse: an overlay that lets the clicks, and mostly the
+  // picture, through to what lies beneath (another program's on-screen display).
+  bool passThrough = false;
+  bool operator==(const ShownWindow&) const = default;
+};
+
 // The two timers of the main window, each with its fixed period.
 enum class TimerId { Tracker, AimLoop };
 inline constexpr int TimerPeriodMs(TimerId id) { return id == TimerId::Tracker ? 2000 : 500; }
@@ -169,14 +180,18 @@ class Platform {
 
   // --- Vyr's folder of learned tables (on Windows %APPDATA%\Vyr\tables): whole files by name ---
   // Nothing, with `error` empty, when the file does not exist; nothing with the reason when it
-  // cannot be read.
+  // cannot be read or is refused unread (ReadTablesFolderFile, detection/table_files.h).
   virtual std::optional<std::vector<std::uint8_t>> ReadTableFile(const std::string& name, std::string* error) = 0;
   // Replaces the file as a whole, durably: a temporary file in the same folder is written,
   // flushed to the disk and renamed over the old one, so that a crash leaves the old file or the
-  // new one, never a broken one. On failure says why and leaves the old file as it was.
+  // new one, never a broken one (WriteFileSafely, platform/safe_file.h). On failure says why and
+  // leaves the old file as it was.
   virtual bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) = 0;
   // True when the file is gone, also when there was none.
   virtual bool DeleteTableFile(const std::string& name) = 0;
+  // Removes what earlier writes of these files left in the folder when they were cut short (a
+  // killed process, a power loss): the writer's temporary files for these names, and nothing else.
+  virtual void RemoveLeftoverTableFiles(const std::vector<std::string>& names) = 0;
 
   // --- A clock: milliseconds from some fixed moment, never going back ---
   virtual std::int64_t MonotonicMs() = 0;
@@ -189,6 +204,10 @@ class Platform {
   virtual std::uint32_t WindowProcessId(WindowId window) = 0;  // 0 when unknown
   virtual std::optional<ScreenRect> WindowRect(WindowId window) = 0;
   virtual std::vector<WindowId> TopLevelWindows() = 0;  // top of the z-order first
+  // The top-level windows that the screen shows (visible, not minimised, not hidden by the
+  // system), with their rectangles, top of the z-order first. Vyr's own windows are not among
+  // them: its overlay lets the game show through, and its main window is MainWindowRect's.
+  virtual std::vector<ShownWindow> ShownWindows() = 0;
 
   // --- The screen ---
   virtual Colour ScreenPixel(int x, int y) = 0;  // kInvalidColour off the screen

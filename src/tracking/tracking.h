@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "image/image.h"
 #include "platform/platform.h"
@@ -74,6 +75,12 @@ Colour ScreenPixel(App& app, std::int16_t x, std::int16_t y);
 // Where Vyr's own main window covers a picture of the game window of this size (window pixels),
 // while it is shown; empty when it covers none of it. Screen copies see that window, not the table.
 PixelBox MainWindowOverGame(App& app, int width, int height);
+// Where other windows lie in front of the game window (the game's own pop-ups among them), as
+// boxes of a picture of the game window of this size (window pixels), clipped to it; top of the
+// z-order first, the empty ones left out. Vyr's own windows are not among them (see
+// MainWindowOverGame), nor overlays that let the clicks through. Nothing when the game window is
+// not where the tracker last found it.
+std::vector<PixelBox> WindowsAboveGame(App& app, int width, int height);
 
 inline constexpr std::string_view kStatusLayout[5] = {"", "状态：斯诺克原始窗口", "状态：斯诺克放大窗口",
                                                       "状态：8,9球原始窗口", "状态：8,9球放大窗口"};

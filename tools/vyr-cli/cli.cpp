@@ -184,7 +184,11 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   try {
     const CommandLine line = ParseCommandLine(args);
     if (line.command == "help") {
-      out << Usage();
+      out << (line.topic.empty() ? Usage() : CommandUsage(line.topic));
+      return 0;
+    }
+    if (line.command == "version") {
+      out << "vyr-cli " << VYR_VERSION << '\n';
       return 0;
     }
     const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),

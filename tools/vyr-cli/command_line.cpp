@@ -30,30 +30,48 @@ std::pair<int, int> ParsePair(std::string_view text, std::string_view what, long
 namespace {
 
 // The arguments and options that several commands share.
-const ArgumentSpec kShot{"SHOT.bmp", [](CommandLine& c, const std::string& v) { c.shots.push_back(v); }};
-const ArgumentSpec kX{"X", [](CommandLine& c, const std::string& v) {
+const ArgumentSpec kShot{"SHOT.bmp", [](CommandLine& c, const std::string& v) { c.shots.push_back(v); },
+                         "a picture of the game window from its top-left corner (a BMP of 24 or 32 bits)"};
+const ArgumentSpec kX{"X",
+                      [](CommandLine& c, const std::string& v) {
                         c.x = static_cast<int>(ParseInt(v, "X", -1000000, 1000000));
-                      }};
-const ArgumentSpec kY{"Y", [](CommandLine& c, const std::string& v) {
+                      },
+                      "the point's column in the screenshot, in pixels"};
+const ArgumentSpec kY{"Y",
+                      [](CommandLine& c, const std::string& v) {
                         c.y = static_cast<int>(ParseInt(v, "Y", -1000000, 1000000));
-                      }};
+                      },
+                      "the point's row"};
 
 // 0 is the layout of a table Vyr does not know: find then searches nothing.
-const OptionSpec kLayout{"--layout", "N", [](CommandLine& c, const std::string& v) {
+const OptionSpec kLayout{"--layout", "N",
+                         [](CommandLine& c, const std::string& v) {
                            c.layout = static_cast<int>(ParseInt(v, "--layout", 0, 4));
-                         }};
+                         },
+                         false,
+                         "the table, when the screenshot does not show which: 1 snooker 800 wide, 2 snooker 1024 "
+                         "wide, 3 8-ball 800 wide, 4 8-ball 1024 wide, 0 a table Vyr does not know"};
 // An aim needs pockets, and only the four tables have them.
-const OptionSpec kAimLayout{"--layout", "N", [](CommandLine& c, const std::string& v) {
+const OptionSpec kAimLayout{"--layout", "N",
+                            [](CommandLine& c, const std::string& v) {
                               if (v == "0") {
                                 throw Refusal("--layout 0 is a table Vyr does not know, without pockets to aim at: "
                                               "give 1 to 4");
                               }
                               c.layout = static_cast<int>(ParseInt(v, "--layout", 1, 4));
-                            }};
-const OptionSpec kLearnLayout{"--layout", "N", [](CommandLine& c, const std::string& v) {
+                            },
+                            false,
+                            "the table, when the screenshot does not show which: 1 snooker 800 wide, 2 snooker "
+                            "1024 wide, 3 8-ball 800 wide, 4 8-ball 1024 wide"};
+const OptionSpec kLearnLayout{"--layout", "N",
+                              [](CommandLine& c, const std::string& v) {
                                 c.layout = static_cast<int>(ParseInt(v, "--layout", 1, 4));
-                              }};
-const OptionSpec kMode{"--mode", "auto|right|hotkey", [](CommandLine& c, const std::string& v) {
+                              },
+                              false,
+                              "the table, when the screenshots do not show which: 1 snooker 800 wide, 2 snooker "
+                              "1024 wide, 3 8-ball 800 wide, 4 8-ball 1024 wide"};
+const OptionSpec kMode{"--mode", "auto|right|hotkey",
+                       [](CommandLine& c, const std::string& v) {
                          if (v == "auto") {
                            c.mode = 0;
                          } else if (v == "right") {
@@ -63,21 +81,30 @@ const OptionSpec kMode{"--mode", "auto|right|hotkey", [](CommandLine& c, const s
                          } else {
                            throw Refusal("--mode: expected auto, right or hotkey but got '" + v + "'");
                          }
-                       }};
-const OptionSpec kTables{"--tables", "DIR", [](CommandLine& c, const std::string& v) { c.tables.push_back(v); }};
-const OptionSpec kTarget{"--target", "X,Y", [](CommandLine& c, const std::string& v) {
-                           c.target = ParsePair(v, "--target", -32768, 32767);
-                         }};
-const OptionSpec kOffset{"--offset", "DX,DY", [](CommandLine& c, const std::string& v) {
-                           c.offset = ParsePair(v, "--offset", -32768, 32767);
-                         }};
-const OptionSpec kNoGuides{"--no-guides", "", [](CommandLine& c, const std::string&) { c.guides = false; }};
-const OptionSpec kNoCursor{"--no-cursor", "", [](CommandLine& c, const std::string&) { c.cursor = false; }};
+                       },
+                       false,
+                       "the aim mode (hotkey when not given): in auto a ball must have the table's size"};
+const OptionSpec kTables{"--tables", "DIR", [](CommandLine& c, const std::string& v) { c.tables.push_back(v); }, false,
+                         "look for the player's own pictures 1.bmp to 4.bmp in DIR first (may come again)"};
+const OptionSpec kTarget{"--target", "X,Y",
+                         [](CommandLine& c, const std::string& v) { c.target = ParsePair(v, "--target", -32768, 32767); },
+                         false, "the combination target: the previous shot's aim point, in window pixels"};
+const OptionSpec kOffset{"--offset", "DX,DY",
+                         [](CommandLine& c, const std::string& v) { c.offset = ParsePair(v, "--offset", -32768, 32767); },
+                         false, "the fine-tune offset added to the aim point"};
+const OptionSpec kNoGuides{"--no-guides", "", [](CommandLine& c, const std::string&) { c.guides = false; }, false,
+                           "draw no guide lines"};
+const OptionSpec kNoCursor{"--no-cursor", "", [](CommandLine& c, const std::string&) { c.cursor = false; }, false,
+                           "leave the cursor where it is"};
 const OptionSpec kBall{"--ball", "X,Y",
                        [](CommandLine& c, const std::string& v) { c.ball = ParsePair(v, "--ball", -32768, 32767); },
-                       true};
-const OptionSpec kOutput{"-o", "FILE", [](CommandLine& c, const std::string& v) { c.output = v; }};
-const OptionSpec kRequiredOutput{"-o", "FILE", [](CommandLine& c, const std::string& v) { c.output = v; }, true};
+                       true, "the cursor on the ball whose shots are planned"};
+const OptionSpec kOutput{"-o", "FILE", [](CommandLine& c, const std::string& v) { c.output = v; }, false,
+                         "where the picture goes (capture.bmp when not given); a regular file there is replaced, "
+                         "anything else is left alone"};
+const OptionSpec kRequiredOutput{"-o", "FILE", [](CommandLine& c, const std::string& v) { c.output = v; }, true,
+                                 "where the learned picture goes; a regular file there is replaced, anything else is "
+                                 "left alone"};
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
@@ -143,14 +170,25 @@ std::string OptionsText(const CommandSpec& spec) {
 
 const std::vector<CommandSpec>& Commands() {
   static const std::vector<CommandSpec> commands = {
-      {"classify", {kShot}, false, {}, {}},
-      {"find", {kShot, kX, kY}, false, {kLayout, kMode, kTables}, {}},
-      {"aim", {kShot, kX, kY}, false, {kAimLayout, kMode, kTarget, kOffset, kNoGuides, kNoCursor, kTables}, {}},
-      {"tables", {}, false, {kTables}, {}},
-      {"capture", {}, false, {kOutput}, "(Windows)"},
-      {"learn", {kShot}, true, {kLearnLayout, kRequiredOutput}, {}},
-      {"diagnose", {kShot}, false, {kTables}, {}},
-      {"shots", {kShot}, false, {kLearnLayout, kBall, kTables}, {}},
+      {"classify", {kShot}, false, {}, {},
+       "Which of the four tables the screenshot shows, by the colours at Vyr's probe points."},
+      {"find", {kShot, kX, kY}, false, {kLayout, kMode, kTables}, {},
+       "The ball under the point, as Vyr finds it: whether there is one, its centre and radius."},
+      {"aim", {kShot, kX, kY}, false, {kAimLayout, kMode, kTarget, kOffset, kNoGuides, kNoCursor, kTables}, {},
+       "The aim Vyr makes at the ball under the point: pockets, aim points, the chosen pocket, the cursor "
+       "and the guide lines."},
+      {"tables", {}, false, {kTables}, {},
+       "Which picture each table is compared with, every file passed over with its reason, and the "
+       "learning progress files."},
+      {"capture", {}, false, {kOutput}, "(Windows)",
+       "Copies the game window from the screen into a BMP, as Vyr's ball finder sees it."},
+      {"learn", {kShot}, true, {kLearnLayout, kRequiredOutput}, {},
+       "Learns the empty table from captures with the balls in different places, and writes its picture."},
+      {"diagnose", {kShot}, false, {kTables}, {},
+       "Compares a screenshot with every table's picture and says what is likely wrong."},
+      {"shots", {kShot}, false, {kLearnLayout, kBall, kTables}, {},
+       "Every ball on the screenshot, the cue ball, and the shots of the ball at --ball as Vyr's shot "
+       "planner sees them."},
   };
   return commands;
 }
@@ -168,17 +206,66 @@ std::string Usage() {
   }
   text +=
       "SHOT.bmp is a picture of the game window from its top-left corner; X and Y are points in it.\n"
-      "--tables DIR looks for the player's own pictures 1.bmp to 4.bmp in DIR first.\n";
+      "--tables DIR looks for the player's own pictures 1.bmp to 4.bmp in DIR first.\n"
+      "vyr-cli COMMAND --help says more of one command; vyr-cli --version gives the version.\n";
+  return text;
+}
+
+std::string CommandUsage(std::string_view command) {
+  const std::vector<CommandSpec>& commands = Commands();
+  const auto spec = std::find_if(commands.begin(), commands.end(), [&](const CommandSpec& c) { return c.name == command; });
+  if (spec == commands.end()) return {};
+  std::string text = "usage: vyr-cli ";
+  text += UsageLine(*spec);
+  if (!spec->note.empty()) {
+    text += "   ";
+    text += spec->note;
+  }
+  text += '\n';
+  text += spec->summary;
+  text += "\n\n";
+  // One line for each argument and option, their descriptions in one column.
+  std::vector<std::pair<std::string, std::string_view>> rows;
+  for (const ArgumentSpec& argument : spec->arguments) rows.emplace_back(std::string(argument.name), argument.help);
+  for (const OptionSpec& option : spec->options) rows.emplace_back(OptionText(option), option.help);
+  std::size_t width = 0;
+  for (const auto& row : rows) width = std::max(width, row.first.size());
+  // The descriptions are wrapped at word ends to lines of at most 100 characters.
+  constexpr std::size_t kLine = 100;
+  const std::size_t indent = 2 + width + 2;
+  for (const auto& [name, help] : rows) {
+    text += "  ";
+    text += name;
+    text.append(width - name.size() + 2, ' ');
+    std::size_t column = indent;
+    std::string_view rest = help;
+    while (!rest.empty()) {
+      const std::size_t space = rest.find(' ');
+      const std::string_view word = rest.substr(0, space);
+      if (column > indent && column + 1 + word.size() > kLine) {
+        text += '\n';
+        text.append(indent, ' ');
+        column = indent;
+      } else if (column > indent) {
+        text += ' ';
+        ++column;
+      }
+      text += word;
+      column += word.size();
+      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    }
+    text += '\n';
+  }
   return text;
 }
 
 CommandLine ParseCommandLine(const Args& args) {
   if (args.empty()) throw Refusal("no command given (vyr-cli --help lists them)");
-  if (IsHelp(args[0])) {
+  if (IsHelp(args[0]) || args[0] == "--version") {
     if (args.size() > 1) throw Refusal(args[0] + " stands alone, but " + Quoted(args[1]) + " follows it");
-    CommandLine help;
-    help.command = "help";
-    return help;
+    CommandLine alone;
+    alone.command = IsHelp(args[0]) ? "help" : "version";
+    return alone;
   }
   const std::vector<CommandSpec>& commands = Commands();
   const auto spec = std::find_if(commands.begin(), commands.end(),
@@ -192,6 +279,13 @@ CommandLine ParseCommandLine(const Args& args) {
     throw Refusal(args[0] + ": unknown command (" + names + ")");
   }
   const std::string name(spec->name);
+  // The command's own help: the command and --help, nothing else.
+  if (args.size() == 2 && IsHelp(args[1])) {
+    CommandLine help;
+    help.command = "help";
+    help.topic = name;
+    return help;
+  }
 
   CommandLine line;
   line.command = name;

@@ -26,7 +26,8 @@ std::pair<int, int> ParsePair(std::string_view text, std::string_view what, long
 
 // What a command line asks for. A command fills what it declares; the rest keeps its default.
 struct CommandLine {
-  std::string command;              // "help" for --help (or -h) alone
+  std::string command;              // "help" for --help (or -h), "version" for --version
+  std::string topic;                // help: the command whose usage is asked for; empty: all
   std::vector<std::string> shots;   // SHOT.bmp: the screenshots, in order
   int x = 0, y = 0;                 // X Y: a point in the screenshot
   std::optional<int> layout;        // --layout N
@@ -45,6 +46,7 @@ using Take = void (*)(CommandLine&, const std::string&);
 struct ArgumentSpec {
   std::string_view name;  // "SHOT.bmp", "X"
   Take take;
+  std::string_view help;  // what it is, for vyr-cli COMMAND --help
 };
 
 struct OptionSpec {
@@ -52,6 +54,7 @@ struct OptionSpec {
   std::string_view value;  // what its value is, "N"; empty for a switch
   Take take;
   bool required = false;
+  std::string_view help;   // what it does, for vyr-cli COMMAND --help
 };
 
 struct CommandSpec {
@@ -60,6 +63,7 @@ struct CommandSpec {
   bool lastRepeats = false;             // the last argument may come again and again ("SHOT.bmp...")
   std::vector<OptionSpec> options;
   std::string_view note;                // shown after the usage line, "(Windows)"
+  std::string_view summary;             // what the command does, for vyr-cli COMMAND --help
 };
 
 // Every command, in the order the usage lists them.
@@ -67,12 +71,16 @@ const std::vector<CommandSpec>& Commands();
 
 // The text of vyr-cli --help.
 std::string Usage();
+// The text of vyr-cli COMMAND --help: the command's usage line, what it does and what each of its
+// arguments and options is. Empty for a command that does not exist.
+std::string CommandUsage(std::string_view command);
 
 // Reads the command line (the arguments after the program's name). Options may come before,
 // between and after the positional arguments; an argument that starts with '-' is an option unless
 // a digit follows (-5 is a number, - a file name), and everything after "--" is positional. Throws Refusal with one
 // line: no or an unknown command, an option the command does not take, an option without its
-// value, a bad value, too few or too many arguments, anything after --help.
+// value, a bad value, too few or too many arguments, anything after --help or --version. Help
+// is --help (or -h) alone, or a command followed by it alone; the version is --version alone.
 CommandLine ParseCommandLine(const Args& args);
 
 }  // namespace vyr::cli

@@ -4,7 +4,6 @@
 #include "image/bmp.h"
 
 #ifdef _WIN32
-#include "platform/win32/durable_file.h"
 #include "platform/win32/table_folders.h"
 #endif
 
@@ -18,13 +17,9 @@ Image ReadShot(const std::string& path) {
 
 void WriteShot(const std::string& path, const Image& picture) {
   std::string why;
-  // Whole or not at all: vyr.exe at start sees the old picture or the new one, never half of one.
-#ifdef _WIN32
-  const bool written = win32::WriteFileDurably(PathFromUtf8(path), EncodeBmp24(picture), &why);
-#else
-  const bool written = WriteBmpFile(PathFromUtf8(path), picture, &why);
-#endif
-  if (!written) throw Refusal(path + ": cannot write: " + why);
+  // Whole or not at all, and only where a regular file may stand: vyr.exe at start sees the old
+  // picture or the new one, never half of one, and no link or device is written through.
+  if (!WriteBmpFile(PathFromUtf8(path), picture, &why)) throw Refusal(path + ": " + why);
 }
 
 Colour ProbeRead(const Image& shot, int x, int y) {

@@ -82,13 +82,15 @@ bool DescribeProgress(Json& json, int layout, const std::vector<std::filesystem:
   bool any = false;
   for (const std::filesystem::path& folder : folders) {
     const std::filesystem::path path = folder / LearnedProgressName(layout);
+    // Whatever stands under the name is listed, a dangling link or a loop of links as much as a
+    // file, as the pictures are; nothing there is passed over in silence.
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) continue;
+    if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found) continue;
     if (!any) json.Key("progress").BeginArray();
     any = true;
     json.BeginObject().Key("file").String(PathToUtf8(path));
     std::string why;
-    const auto bytes = ReadWholeFile(path, &why);
+    const auto bytes = ReadTablesFolderFile(path, &why);
     TableLearner learner(layout, Image());
     if (bytes) why = learner.RestoreProgress(*bytes);
     if (why.empty()) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "detection/table_files.h"
+#include "platform/safe_file.h"
+
 namespace vyr {
 
 SimDesktop::SimDesktop(int screenWidth, int screenHeight) : screen_(screenWidth, screenHeight) {}
@@ -62,6 +65,15 @@ void SimDesktop::BringToTop(WindowId id) {
   Window w = std::move(*it);
   windows_.erase(it);
   windows_.push_back(std::move(w));
+}
+
+void SimDesktop::PlaceAbove(WindowId id, WindowId below) {
+  auto it = std::find_if(windows_.begin(), windows_.end(), [id](const Window& w) { return w.id == id; });
+  if (it == windows_.end() || id == below) return;
+  Window w = std::move(*it);
+  windows_.erase(it);
+  const auto under = std::find_if(windows_.begin(), windows_.end(), [below](const Window& x) { return x.id == below; });
+  windows_.insert(under == windows_.end() ? windows_.end() : under + 1, std::move(w));
 }
 
 // --- Time and input ---
@@ -162,7 +174,7 @@ void SimDesktop::RunPendingMessages() {
 Colour SimDesktop::ComposedPixel(int x, int y) const {
   for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
     const Window& w = *it;
-    if (w.minimised) continue;
+    if (w.minimised || w.passThrough) continue;
     if (x < w.rect.left || x >= w.rect.right || y < w.rect.top || y >= w.rect.bottom) continue;
     const int cx = x - w.rect.left, cy = y - w.rect.top;
     return w.content.Contains(cx, cy) ? w.content.At(cx, cy) : kWindowColour;
@@ -290,6 +302,11 @@ std::optional<std::vector<std::uint8_t>> SimDesktop::ReadTableFile(const std::st
   if (error) error->clear();
   const auto it = files_.find(name);
   if (it == files_.end()) return std::nullopt;
+  // As on the disk, a file of the wrong size is refused before it is read.
+  if (std::string why = TablesFolderSizeProblem(name, it->second.size()); !why.empty()) {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  }
   return it->second;
 }
 
@@ -309,6 +326,13 @@ bool SimDesktop::DeleteTableFile(const std::string& name) {
   if (fileFault_ == FileFault::ReadOnly && files_.count(name) != 0) return false;
   files_.erase(name);
   return true;
+}
+
+void SimDesktop::RemoveLeftoverTableFiles(const std::vector<std::string>& names) {
+  calls_.push_back("remove leftovers");
+  std::erase_if(files_, [&](const auto& file) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return IsLeftoverOf(file.first, n); });
+  });
 }
 
 void SimDesktop::SetTimerEnabled(TimerId timer, bool enabled) {
@@ -345,6 +369,15 @@ std::vector<WindowId> SimDesktop::TopLevelWindows() {
   std::vector<WindowId> ids;
   for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) ids.push_back(it->id);
   return ids;
+}
+
+std::vector<ShownWindow> SimDesktop::ShownWindows() {
+  std::vector<ShownWindow> shown;
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    if (it->minimised || it->rect.right <= it->rect.left || it->rect.bottom <= it->rect.top) continue;
+    shown.push_back({it->id, it->processId, it->rect, it->passThrough});
+  }
+  return shown;
 }
 
 // --- The overlay ---

@@ -30,6 +30,9 @@ class SimDesktop : public Platform {
     std::uint32_t processId = 0;
     ScreenRect rect;
     bool minimised = false;
+    // An overlay of another program that lets the clicks through: listed as such, and drawn as
+    // the see-through window it mostly is (not drawn at all).
+    bool passThrough = false;
     Image content;  // drawn from the window's top-left corner; the rest of the window is grey
   };
 
@@ -56,6 +59,8 @@ class SimDesktop : public Platform {
   void RestoreWindow(WindowId id);
   void CloseWindow(WindowId id);
   void BringToTop(WindowId id);
+  // Puts the window just above `below` in the z-order (a pop-up over its owner).
+  void PlaceAbove(WindowId id, WindowId below);
   void SetBitsPerPixel(int bits) { bitsPerPixel_ = bits; }
   void SetAnotherCopyRunning(bool running) { anotherCopy_ = running; }
   void HoldKeyElsewhere(int virtualKey) { keysHeldElsewhere_.insert(virtualKey); }
@@ -163,12 +168,14 @@ class SimDesktop : public Platform {
   std::optional<std::vector<std::uint8_t>> ReadTableFile(const std::string& name, std::string* error) override;
   bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) override;
   bool DeleteTableFile(const std::string& name) override;
+  void RemoveLeftoverTableFiles(const std::vector<std::string>& names) override;
   std::int64_t MonotonicMs() override { return now_; }
   void SetTimerEnabled(TimerId timer, bool enabled) override;
   WindowId FindWindowByTitle(const std::string& title) override;
   std::uint32_t WindowProcessId(WindowId window) override;
   std::optional<ScreenRect> WindowRect(WindowId window) override;
   std::vector<WindowId> TopLevelWindows() override;
+  std::vector<ShownWindow> ShownWindows() override;
   Colour ScreenPixel(int x, int y) override;
   bool CaptureScreenBox(int left, int top, Image& into, PixelBox box) override;
   ScreenPoint CursorPos() override { return cursor_; }

@@ -112,6 +112,8 @@ class KernelHandle {
     return *this;
   }
   HANDLE get() const { return handle_; }
+  // Gives the handle up to the caller, who closes it.
+  HANDLE Release() { return std::exchange(handle_, nullptr); }
 
  private:
   HANDLE handle_ = nullptr;

@@ -1,10 +1,12 @@
 #include "platform/win32/win32_platform.h"
 
+#include <dwmapi.h>
+
 #include <algorithm>
 
 #include "detection/table_files.h"
 #include "image/bmp.h"
-#include "platform/win32/durable_file.h"
+#include "platform/safe_file.h"
 #include "platform/win32/screen_copy.h"
 #include "platform/win32/table_folders.h"
 #include "platform/win32/text.h"
@@ -172,9 +174,10 @@ std::optional<std::vector<std::uint8_t>> Win32Platform::ReadTableFile(const std:
   if (error) error->clear();
   if (tablesFolder_.empty()) return std::nullopt;
   const std::filesystem::path path = tablesFolder_ / Wide(name);
+  // Whatever stands under the name counts, a dangling link too; nothing there: nothing learned yet.
   std::error_code looked;
-  if (!std::filesystem::exists(path, looked) && !looked) return std::nullopt;  // none: nothing learned yet
-  return ReadWholeFile(path, error, kMaxTableFileBytes);
+  if (std::filesystem::symlink_status(path, looked).type() == std::filesystem::file_type::not_found) return std::nullopt;
+  return ReadTablesFolderFile(path, error);
 }
 
 bool Win32Platform::WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) {
@@ -182,11 +185,22 @@ bool Win32Platform::WriteTableFile(const std::string& name, const std::vector<st
     if (error) *error = "the system names no folder for application data (%APPDATA%)";
     return false;
   }
-  return WriteFileDurably(tablesFolder_ / Wide(name), bytes, error);
+  // Vyr makes its own folder, %APPDATA%\Vyr\tables, and no other: a missing %APPDATA% stays an
+  // error of the write.
+  std::error_code made;
+  std::filesystem::create_directory(tablesFolder_.parent_path(), made);
+  std::filesystem::create_directory(tablesFolder_, made);
+  return WriteFileSafely(tablesFolder_ / Wide(name), bytes, error);
 }
 
 bool Win32Platform::DeleteTableFile(const std::string& name) {
-  return tablesFolder_.empty() || DeleteFileIfThere(tablesFolder_ / Wide(name));
+  if (tablesFolder_.empty() || DeleteFileW((tablesFolder_ / Wide(name)).c_str())) return true;
+  const DWORD code = GetLastError();
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
+void Win32Platform::RemoveLeftoverTableFiles(const std::vector<std::string>& names) {
+  if (!tablesFolder_.empty()) RemoveLeftovers(tablesFolder_, names);
 }
 
 std::int64_t Win32Platform::MonotonicMs() { return static_cast<std::int64_t>(GetTickCount64()); }
@@ -231,6 +245,30 @@ std::vector<WindowId> Win32Platform::TopLevelWindows() {
       },
       reinterpret_cast<LPARAM>(&windows));
   return windows;
+}
+
+std::vector<ShownWindow> Win32Platform::ShownWindows() {
+  std::vector<ShownWindow> shown;
+  EnumWindows(
+      [](HWND window, LPARAM list) -> BOOL {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        // Vyr's own windows (the overlay, the main window, its tooltips) are not the desktop's.
+        if (process == GetCurrentProcessId() || !IsWindowVisible(window) || IsIconic(window)) return TRUE;
+        // A window that the system keeps off the screen though it counts as visible (an app on
+        // another virtual desktop, a suspended store app) covers nothing.
+        BOOL cloaked = FALSE;
+        if (SUCCEEDED(DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) && cloaked) return TRUE;
+        RECT r{};
+        if (!GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top) return TRUE;
+        const LONG_PTR extended = GetWindowLongPtrW(window, GWL_EXSTYLE);
+        const bool passThrough = (extended & WS_EX_LAYERED) != 0 && (extended & WS_EX_TRANSPARENT) != 0;
+        reinterpret_cast<std::vector<ShownWindow>*>(list)->push_back(
+            {AsId(window), static_cast<std::uint32_t>(process), {r.left, r.top, r.right, r.bottom}, passThrough});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&shown));
+  return shown;
 }
 
 // --- The screen ---

@@ -53,12 +53,14 @@ class Win32Platform final : public Platform {
   std::optional<std::vector<std::uint8_t>> ReadTableFile(const std::string& name, std::string* error) override;
   bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) override;
   bool DeleteTableFile(const std::string& name) override;
+  void RemoveLeftoverTableFiles(const std::vector<std::string>& names) override;
   std::int64_t MonotonicMs() override;
   void SetTimerEnabled(TimerId timer, bool enabled) override;
   WindowId FindWindowByTitle(const std::string& title) override;
   std::uint32_t WindowProcessId(WindowId window) override;
   std::optional<ScreenRect> WindowRect(WindowId window) override;
   std::vector<WindowId> TopLevelWindows() override;
+  std::vector<ShownWindow> ShownWindows() override;
   Colour ScreenPixel(int x, int y) override;
   bool CaptureScreenBox(int left, int top, Image& into, PixelBox box) override;
   ScreenPoint CursorPos() override;

@@ -1,0 +1,40 @@
+#pragma once
+
+// The one way Vyr and vyr-cli write a file: whole or not at all, and never through a name that
+// someone else has prepared. The bytes go to a new temporary file beside the target, whose name
+// nobody can know in advance and which is created only if no file or link of that name exists;
+// it is written, flushed to the disk and checked, then renamed over the target. The target is
+// replaced only when it is absent, a regular file or a link (the link itself is replaced; what it
+// points to is never touched). A folder, a device, a FIFO or a socket under the target's name is
+// refused and left alone, and so is a target whose folder does not exist: the writer creates no
+// folder. One interface, with a POSIX and a Win32 implementation.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vyr {
+
+// Writes `bytes` as the whole new content of `target`. On failure returns false, says why in
+// `error` (one line, in a player's words, without the target's own name) and leaves the target as
+// it was, with no temporary file left behind.
+bool WriteFileSafely(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, std::string* error);
+
+// The name of one of the writer's temporary files for a target named `targetName`:
+// "<targetName>.vyr-<16 lower-case hex digits>.tmp", the digits from `random`.
+std::string TemporaryFileName(std::string_view targetName, std::uint64_t random);
+
+// Whether `name` is what an earlier write of a file named `targetName` may have left behind when
+// it was cut short: one of the writer's temporary names for it, or "<targetName>.tmp<digits>" as
+// earlier versions of Vyr named them.
+bool IsLeftoverOf(std::string_view name, std::string_view targetName);
+
+// Removes from `folder` the leftovers (IsLeftoverOf) of the files named `targetNames`: regular
+// files only, never a link, a folder or anything else, and no other name. Returns the names
+// removed. A folder that cannot be read removes nothing.
+std::vector<std::string> RemoveLeftovers(const std::filesystem::path& folder, const std::vector<std::string>& targetNames);
+
+}  // namespace vyr
