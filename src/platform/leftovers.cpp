@@ -65,12 +65,9 @@ std::vector<std::string> RemoveLeftovers(const std::filesystem::path& folder, co
       candidates.push_back(entries->path());
     }
   }
+  // The writer makes regular files only: anything else under such a name is someone else's.
   for (const fs::path& path : candidates) {
-    // The writer makes regular files only: anything else under such a name is someone else's.
-    std::error_code looked;
-    if (fs::symlink_status(path, looked).type() != fs::file_type::regular || looked) continue;
-    std::error_code gone;
-    if (fs::remove(path, gone) && !gone) removed.push_back(Utf8Name(path));
+    if (RemoveRegularFile(path)) removed.push_back(Utf8Name(path));
   }
   std::sort(removed.begin(), removed.end());
   return removed;

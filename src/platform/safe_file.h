@@ -23,6 +23,16 @@ namespace vyr {
 // it was, with no temporary file left behind.
 bool WriteFileSafely(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, std::string* error);
 
+// Removes what stands under `path` as Vyr removes its own files: a regular file, or a link itself,
+// never what a link points to (not even where the system shows a link as what it points to, as
+// Wine does), never a folder or anything else. True when nothing stands under the name any more,
+// also when nothing stood there; otherwise false, and why in `error`.
+bool RemoveFileSafely(const std::filesystem::path& path, std::string* error);
+
+// Removes the regular file at `path` and nothing else: false, touching nothing, for a link, a
+// folder or anything else under the name, and for a file that a writer still holds open.
+bool RemoveRegularFile(const std::filesystem::path& path);
+
 // The name of one of the writer's temporary files for a target named `targetName`:
 // "<targetName>.vyr-<16 lower-case hex digits>.tmp", the digits from `random`.
 std::string TemporaryFileName(std::string_view targetName, std::uint64_t random);
@@ -32,9 +42,9 @@ std::string TemporaryFileName(std::string_view targetName, std::uint64_t random)
 // earlier versions of Vyr named them.
 bool IsLeftoverOf(std::string_view name, std::string_view targetName);
 
-// Removes from `folder` the leftovers (IsLeftoverOf) of the files named `targetNames`: regular
-// files only, never a link, a folder or anything else, and no other name. Returns the names
-// removed. A folder that cannot be read removes nothing.
+// Removes from `folder` the leftovers (IsLeftoverOf) of the files named `targetNames` with
+// RemoveRegularFile: regular files only, never a link, a folder or anything else, and no other
+// name. Returns the names removed. A folder that cannot be read removes nothing.
 std::vector<std::string> RemoveLeftovers(const std::filesystem::path& folder, const std::vector<std::string>& targetNames);
 
 }  // namespace vyr

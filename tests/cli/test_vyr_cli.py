@@ -3,6 +3,10 @@
 import json
 import math
 import os
+import resource
+import shutil
+import signal
+import stat
 import struct
 import subprocess
 import sys
@@ -344,6 +348,41 @@ class PlayerTables(CliTest):
         self.assertNotIn("progress", out["tables"][0])
         self.assertEqual(three["in_use"], "built-in")
 
+    def test_tables_lists_a_progress_file_that_is_no_file_with_its_reason(self):
+        folder = self.folder()
+        (folder / "1.progress").symlink_to(folder / "gone.progress")
+        (folder / "2.progress").symlink_to(folder / "4.progress")
+        (folder / "4.progress").symlink_to(folder / "2.progress")
+        os.mkfifo(folder / "3.progress")
+        tables = self.ok("tables", "--tables", folder, timeout=20)["tables"]
+        reasons = [[(p["file"], p["reason"]) for p in t.get("progress", [])] for t in tables]
+        self.assertEqual(reasons, [[(str(folder / "1.progress"), "a link to nothing (dangling)")],
+                                   [(str(folder / "2.progress"), "a loop of links")],
+                                   [(str(folder / "3.progress"), "not a regular file: a FIFO (named pipe)")],
+                                   [(str(folder / "4.progress"), "a loop of links")]])
+
+    def test_tables_refuses_a_progress_file_by_its_size_unread(self):
+        # A gigabyte (sparse: it takes no disk) that begins as a progress file of table 3 does.
+        folder = self.folder()
+        header = b"VyrLearn" + struct.pack("<5I", 1, 3, 800, 464, 7)
+        with open(folder / "3.progress", "wb") as f:
+            f.write(header)
+            f.truncate(1 << 30)
+        with open(Path(self.dir.name) / "out.json", "w+b") as out:
+            child = subprocess.Popen([os.path.abspath(CLI), "tables", "--tables", str(folder)], stdout=out,
+                                     stderr=subprocess.STDOUT)
+            _, status, usage = os.wait4(child.pid, 0)
+            child.returncode = os.waitstatus_to_exitcode(status)
+            out.seek(0)
+            self.assertEqual(child.returncode, 0)
+            three = json.loads(out.read())["tables"][2]
+        expected = 40 + 4 * 800 * 464
+        self.assertEqual(three["progress"], [{"file": str(folder / "3.progress"),
+                                              "reason": f"too long: {1 << 30} bytes where the progress of table 3 "
+                                                        f"takes {expected}; not read"}])
+        # Reading it would have taken a gigabyte of memory (ru_maxrss is in kilobytes).
+        self.assertLess(usage.ru_maxrss, 400 * 1024)
+
     def test_learn_refusals(self):
         a, small, odd = (Path(self.dir.name) / n for n in ("a.bmp", "small.bmp", "odd.bmp"))
         table(2).grown(768).write(a)
@@ -396,6 +435,139 @@ class PlayerTables(CliTest):
 
     def test_capture_needs_windows(self):
         self.refused("capture", "-o", Path(self.dir.name) / "c.bmp", naming="Windows")
+
+
+class SafeWrites(CliTest):
+    """learn -o (and capture -o, on Windows) write through one writer: a temporary file that nobody
+    can prepare, renamed over a regular file or a link only; everything else is refused, exit 2,
+    one line, and left as it was."""
+
+    def setUp(self):
+        super().setUp()
+        self.out = Path(self.dir.name) / "out"
+        self.out.mkdir()
+        self.precious = Path(self.dir.name) / "precious.txt"
+        self.precious.write_bytes(b"the user's own file")
+        # Five captures, a ball elsewhere in each: every pixel is decided.
+        self.captures = [self.shot(3, [(150 + 120 * i, 180 + 40 * i)], name=f"capture{i}.bmp") for i in range(5)]
+
+    def learn(self, target, **run):
+        return self.run_cli("learn", *self.captures, "-o", target, **run)
+
+    def entries(self):
+        return sorted(p.name for p in self.out.iterdir())
+
+    def test_a_link_at_the_target_is_replaced_never_followed(self):
+        cases = {
+            "a link to the user's file": lambda t: t.symlink_to(self.precious),
+            "a dangling link": lambda t: t.symlink_to(Path(self.dir.name) / "nothing"),
+            "a regular file": lambda t: t.write_bytes(b"old"),
+            # Links under the names of the temporary file that earlier versions always used.
+            "links at the old temporary names": lambda t: (Path(f"{t}.tmp").symlink_to(self.precious),
+                                                          Path(f"{t}.tmp{os.getpid() + 1}").symlink_to(self.precious)),
+        }
+        for name, make in cases.items():
+            with self.subTest(case=name):
+                shutil.rmtree(self.out)
+                self.out.mkdir()
+                target = self.out / "o.bmp"
+                make(target)
+                before = self.entries()
+                result = self.learn(target)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(json.loads(result.stdout)["undecided"], 0)
+                self.assertFalse(target.is_symlink())
+                self.assertEqual(Picture.read(target).width, 800)
+                self.assertEqual(self.precious.read_bytes(), b"the user's own file")
+                self.assertEqual(self.entries(), sorted(set(before) | {"o.bmp"}))  # no temporary file left
+                for old in self.out.glob("o.bmp.tmp*"):
+                    self.assertTrue(old.is_symlink())
+
+    def test_what_is_no_regular_file_is_refused_and_left_alone(self):
+        root = os.geteuid() == 0
+        cases = {
+            "a folder": (lambda t: t.mkdir(), stat.S_ISDIR, "not a regular file: a folder, left as it is"),
+            "a FIFO": (lambda t: os.mkfifo(t), stat.S_ISFIFO, "not a regular file: a FIFO (named pipe), left as it is"),
+        }
+        if root:  # device nodes like /dev/full and /dev/null, made here
+            cases["a /dev/full-like device"] = (lambda t: os.mknod(t, stat.S_IFCHR | 0o666, os.makedev(1, 7)),
+                                                stat.S_ISCHR, "not a regular file: a device, left as it is")
+            cases["a /dev/null-like device"] = (lambda t: os.mknod(t, stat.S_IFCHR | 0o666, os.makedev(1, 3)),
+                                                stat.S_ISCHR, "not a regular file: a device, left as it is")
+        for name, (make, kind, reason) in cases.items():
+            with self.subTest(case=name):
+                shutil.rmtree(self.out)
+                self.out.mkdir()
+                target = self.out / "o.bmp"
+                make(target)
+                before = os.lstat(target)
+                message = self.refused("learn", *self.captures, "-o", target, naming=reason, timeout=20)
+                self.assertIn(str(target), message)
+                after = os.lstat(target)
+                self.assertTrue(kind(after.st_mode))
+                self.assertEqual((after.st_ino, after.st_rdev), (before.st_ino, before.st_rdev))
+                self.assertEqual(self.entries(), ["o.bmp"])
+
+    def test_a_missing_folder_is_an_error_and_is_not_made(self):
+        missing = Path(self.dir.name) / "no" / "such" / "o.bmp"
+        self.refused("learn", *self.captures, "-o", missing,
+                     naming=f"the folder {missing.parent} does not exist")
+        self.assertFalse((Path(self.dir.name) / "no").exists())
+        self.refused("learn", *self.captures, "-o", self.precious / "o.bmp", naming=f"{self.precious} is not a folder")
+        self.assertEqual(self.precious.read_bytes(), b"the user's own file")
+
+    def private_mounts(self):
+        """A shell in a mount namespace of its own: its mounts vanish with it. Skips where the system
+        allows none (not root)."""
+        if shutil.which("unshare") is None or subprocess.run(["unshare", "--mount", "true"],
+                                                             capture_output=True).returncode != 0:
+            self.skipTest("no mount namespace may be made here")
+        return ["unshare", "--mount", "--propagation", "private", "sh", "-ec"]
+
+    def test_a_full_disk_fails_the_write_and_leaves_the_old_file(self):
+        target = self.out / "o.bmp"
+        target.write_bytes(b"old")
+        # A file size limit: the write stops part way with "File too large", as on a full disk.
+        def limited():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        argv = [os.path.abspath(CLI), "learn", *self.captures, "-o", str(target)]
+        result = subprocess.run(argv, capture_output=True, timeout=120, preexec_fn=limited)
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertEqual(result.stderr.decode(), f"vyr-cli: {target}: cannot write: File too large\n")
+        self.assertEqual((target.read_bytes(), self.entries()), (b"old", ["o.bmp"]))
+        # A disk that is really full: a small file system of its own.
+        result = subprocess.run([*self.private_mounts(),
+                                 'out="$1"; shift; mount -t tmpfs -o size=64k vyr-full "$out"; echo old > "$out/o.bmp"; '
+                                 '"$0" learn "$@" -o "$out/o.bmp" || echo "status $?"; cat "$out/o.bmp"; ls -a "$out"',
+                                 os.path.abspath(CLI), str(self.out), *self.captures],
+                                capture_output=True, timeout=120)
+        self.assertEqual(result.stderr.decode(), f"vyr-cli: {self.out}/o.bmp: cannot write: No space left on device\n")
+        self.assertEqual(result.stdout.decode().split(), ["status", "2", "old", ".", "..", "o.bmp"])
+
+    def test_a_folder_that_may_not_be_written(self):
+        target = self.out / "o.bmp"
+        target.write_bytes(b"old")
+        # Read-only for everyone, root included: the folder mounted read-only.
+        result = subprocess.run([*self.private_mounts(),
+                                 'out="$1"; shift; mount --bind "$out" "$out"; mount -o remount,bind,ro "$out"; '
+                                 'exec "$0" learn "$@" -o "$out/o.bmp"',
+                                 os.path.abspath(CLI), str(self.out), *self.captures],
+                                capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.decode(),
+                         f"vyr-cli: {target}: cannot create a file in {self.out}: Read-only file system\n")
+        # And for a player without the right to write there (the user nobody, when the tests run as root).
+        self.out.chmod(0o555)
+        self.addCleanup(self.out.chmod, 0o755)
+        Path(self.dir.name).chmod(0o755)
+        user = {"user": 65534, "group": 65534, "extra_groups": []} if os.geteuid() == 0 else {}
+        result = subprocess.run([os.path.abspath(CLI), "learn", *self.captures, "-o", str(target)],
+                                capture_output=True, timeout=120, **user)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.decode(),
+                         f"vyr-cli: {target}: cannot create a file in {self.out}: Permission denied\n")
+        self.assertEqual((target.read_bytes(), self.entries()), (b"old", ["o.bmp"]))
 
 
 class BrokenInput(CliTest):
@@ -556,6 +728,30 @@ class CommandLine(CliTest):
                 self.assertIn("[--layout N] [--mode auto|right|hotkey] [--tables DIR]", usage)
                 self.refused(flag, "extra", naming=f"{flag} stands alone")
                 self.refused(flag, "--help", naming=f"{flag} stands alone")
+
+    def test_version_and_the_help_of_each_command(self):
+        result = self.run_cli("--version")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertRegex(result.stdout.decode(), r"^vyr-cli \d+\.\d+\.\d+\n$")
+        self.refused("--version", "find", naming="--version stands alone")
+        self.assertIn("vyr-cli --version", self.run_cli("--help").stdout.decode())
+        for command in ("classify", "find", "aim", "tables", "capture", "learn", "diagnose", "shots"):
+            for flag in ("--help", "-h"):
+                with self.subTest(command=command, flag=flag):
+                    result = self.run_cli(command, flag)
+                    self.assertEqual((result.returncode, result.stderr), (0, b""))
+                    text = result.stdout.decode()
+                    self.assertTrue(text.startswith(f"usage: vyr-cli {command}"), text)
+                    # After the usage line, the words are wrapped for a terminal.
+                    self.assertLessEqual(max(len(line) for line in text.splitlines()[1:]), 100, text)
+        find = self.run_cli("find", "--help").stdout.decode()
+        self.assertIn("usage: vyr-cli find SHOT.bmp X Y [--layout N] [--mode auto|right|hotkey] [--tables DIR]\n", find)
+        for word in ("SHOT.bmp", "X ", "Y ", "--layout N", "--mode auto|right|hotkey", "--tables DIR"):
+            self.assertIn(f"\n  {word}", find)
+        self.assertNotIn("aim SHOT.bmp", find)  # its own command only
+        self.assertIn("-o FILE", self.run_cli("learn", "--help").stdout.decode())
+        # Anything more, and it is an option the command does not take, as before.
+        self.refused("tables", "--help", "--tables", naming="tables: --help is not an option of this command")
 
     def test_aim_needs_a_table_with_pockets(self):
         shot = self.shot(3, [(200, 200)])

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "detection/table_files.h"
+#include "learning/table_learner.h"
 #include "tracking/tracking.h"
 #include "unit/table_pictures.h"
 
@@ -231,6 +232,46 @@ TEST_F(TableFiles, AFileLargerThanTheLimitIsRefusedUnread) {
   // A lower limit of the caller's counts the same way.
   const BmpReadResult limited = ReadBmpFile(table, 1000);
   EXPECT_NE(limited.error.find("at most 1000 bytes"), std::string::npos) << limited.error;
+}
+
+TEST(ProgressFiles, TheSizeOfAProgressFileFollowsFromItsLayout) {
+  for (int layout = 1; layout <= 4; ++layout) {
+    EXPECT_EQ(TableLearner(layout, Image()).SaveProgress().size(), ProgressFileBytes(layout)) << layout;
+    const std::uintmax_t size = ProgressFileBytes(layout);
+    const std::string name = LearnedProgressName(layout);
+    EXPECT_EQ(TablesFolderSizeProblem(name, size), "");
+    EXPECT_EQ(TablesFolderSizeProblem(name, 0), "");  // a shorter one is read, for its contents to say what it is
+    EXPECT_EQ(TablesFolderSizeProblem(name, size + 1),
+              "too long: " + std::to_string(size + 1) + " bytes where the progress of table " + std::to_string(layout) +
+                  " takes " + std::to_string(size) + "; not read");
+  }
+  // Other names are held to the limit of a picture.
+  EXPECT_EQ(TablesFolderSizeProblem("3.bmp", kMaxTableFileBytes), "");
+  EXPECT_EQ(TablesFolderSizeProblem("5.progress", kMaxTableFileBytes), "");
+  EXPECT_NE(TablesFolderSizeProblem("3.bmp", kMaxTableFileBytes + 1).find("not read"), std::string::npos);
+}
+
+TEST_F(TableFiles, AProgressFileIsRefusedByItsSizeBeforeItIsRead) {
+  const fs::path progress = root / "user" / "3.progress";
+  const std::vector<std::uint8_t> saved = TableLearner(3, Image()).SaveProgress();
+  Write(progress, saved);
+  std::string why;
+  EXPECT_EQ(ReadTablesFolderFile(progress, &why), saved) << why;
+  // A gigabyte, sparse: read, it would cost a second and a gigabyte of memory.
+  fs::resize_file(progress, std::uintmax_t{1} << 30);
+  EXPECT_EQ(ReadTablesFolderFile(progress, &why), std::nullopt);
+  EXPECT_EQ(why, "too long: 1073741824 bytes where the progress of table 3 takes " + std::to_string(saved.size()) +
+                     "; not read");
+  // Shorter, it is read, and its contents say what is wrong.
+  fs::resize_file(progress, 100);
+  ASSERT_TRUE(ReadTablesFolderFile(progress, &why));
+  EXPECT_NE(TableLearner(3, Image()).RestoreProgress(*ReadTablesFolderFile(progress, &why)).find("truncated"),
+            std::string::npos);
+  // What is no file is named for what it is, as a picture is.
+  fs::remove(progress);
+  fs::create_symlink(root / "user" / "gone", progress);
+  EXPECT_EQ(ReadTablesFolderFile(progress, &why), std::nullopt);
+  EXPECT_EQ(why, "a link to nothing (dangling)");
 }
 
 TEST_F(TableFiles, AMissingScreenshotSaysSo) {

@@ -166,6 +166,29 @@ std::string OptionsText(const CommandSpec& spec) {
   return text;
 }
 
+// Appends the words and a line break, wrapped at word ends to lines of at most 100 characters;
+// the text before them fills the line up to `indent`, and every further line starts there.
+void AppendWrapped(std::string& text, std::string_view words, std::size_t indent) {
+  constexpr std::size_t kLine = 100;
+  std::size_t column = indent;
+  while (!words.empty()) {
+    const std::size_t space = words.find(' ');
+    const std::string_view word = words.substr(0, space);
+    if (column > indent && column + 1 + word.size() > kLine) {
+      text += '\n';
+      text.append(indent, ' ');
+      column = indent;
+    } else if (column > indent) {
+      text += ' ';
+      ++column;
+    }
+    text += word;
+    column += word.size();
+    words = space == std::string_view::npos ? std::string_view() : words.substr(space + 1);
+  }
+  text += '\n';
+}
+
 }  // namespace
 
 const std::vector<CommandSpec>& Commands() {
@@ -222,39 +245,20 @@ std::string CommandUsage(std::string_view command) {
     text += spec->note;
   }
   text += '\n';
-  text += spec->summary;
-  text += "\n\n";
+  AppendWrapped(text, spec->summary, 0);
+  text += '\n';
   // One line for each argument and option, their descriptions in one column.
   std::vector<std::pair<std::string, std::string_view>> rows;
   for (const ArgumentSpec& argument : spec->arguments) rows.emplace_back(std::string(argument.name), argument.help);
   for (const OptionSpec& option : spec->options) rows.emplace_back(OptionText(option), option.help);
   std::size_t width = 0;
   for (const auto& row : rows) width = std::max(width, row.first.size());
-  // The descriptions are wrapped at word ends to lines of at most 100 characters.
-  constexpr std::size_t kLine = 100;
   const std::size_t indent = 2 + width + 2;
   for (const auto& [name, help] : rows) {
     text += "  ";
     text += name;
     text.append(width - name.size() + 2, ' ');
-    std::size_t column = indent;
-    std::string_view rest = help;
-    while (!rest.empty()) {
-      const std::size_t space = rest.find(' ');
-      const std::string_view word = rest.substr(0, space);
-      if (column > indent && column + 1 + word.size() > kLine) {
-        text += '\n';
-        text.append(indent, ' ');
-        column = indent;
-      } else if (column > indent) {
-        text += ' ';
-        ++column;
-      }
-      text += word;
-      column += word.size();
-      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
-    }
-    text += '\n';
+    AppendWrapped(text, help, indent);
   }
   return text;
 }

@@ -102,9 +102,8 @@ std::string WriteAndSync(int descriptor, std::span<const std::uint8_t> bytes) {
   return {};
 }
 
-}  // namespace posix
-
-bool WriteFileSafely(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, std::string* error) {
+bool WriteFileSafelyWith(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, std::string* error,
+                         const RandomSource& random) {
   namespace fs = std::filesystem;
   const auto fail = [error](std::string why) {
     if (error) *error = std::move(why);
@@ -115,44 +114,72 @@ bool WriteFileSafely(const std::filesystem::path& target, std::span<const std::u
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   struct stat st {};
   if (stat(folder.c_str(), &st) != 0) {
-    if (errno == ENOENT) return fail("the folder " + posix::Text(folder) + " does not exist");
-    if (errno == ENOTDIR) return fail(posix::Text(folder) + " is not a folder");
-    return fail("cannot reach the folder " + posix::Text(folder) + ": " + posix::SystemReason(errno));
+    if (errno == ENOENT) return fail("the folder " + Text(folder) + " does not exist");
+    if (errno == ENOTDIR) return fail(Text(folder) + " is not a folder");
+    return fail("cannot reach the folder " + Text(folder) + ": " + SystemReason(errno));
   }
-  if (!S_ISDIR(st.st_mode)) return fail(posix::Text(folder) + " is not a folder");
-  if (std::string why = posix::TargetProblem(target); !why.empty()) return fail(std::move(why));
+  if (!S_ISDIR(st.st_mode)) return fail(Text(folder) + " is not a folder");
+  if (std::string why = TargetProblem(target); !why.empty()) return fail(std::move(why));
 
   // A new file under a name nobody could prepare: created only where nothing, not even a
   // dangling link, stands under that name.
   fs::path temporary;
   int fd = -1;
-  for (int attempt = 0; attempt < posix::kNameTries && fd < 0; ++attempt) {
-    std::uint64_t random = 0;
-    if (!posix::RandomNumber(&random)) return fail("the system gives no random numbers for a temporary name");
-    temporary = folder / TemporaryFileName(posix::Text(name), random);
+  for (int attempt = 0; attempt < kNameTries && fd < 0; ++attempt) {
+    std::uint64_t number = 0;
+    if (!random(&number)) return fail("the system gives no random numbers for a temporary name");
+    temporary = folder / TemporaryFileName(Text(name), number);
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) {
-      return fail("cannot create a file in " + posix::Text(folder) + ": " + posix::SystemReason(errno));
+      return fail("cannot create a file in " + Text(folder) + ": " + SystemReason(errno));
     }
   }
-  if (fd < 0) return fail("cannot create a file in " + posix::Text(folder) + ": every temporary name was taken");
-  posix::Descriptor file(fd);
+  if (fd < 0) return fail("cannot create a file in " + Text(folder) + ": every temporary name was taken");
+  Descriptor file(fd);
   const auto discard = [&](std::string why) {
     ::unlink(temporary.c_str());
     return fail(std::move(why));
   };
-  if (std::string why = posix::WriteAndSync(file.get(), bytes); !why.empty()) return discard("cannot write: " + why);
+  if (std::string why = WriteAndSync(file.get(), bytes); !why.empty()) return discard("cannot write: " + why);
   if (std::string why = file.Close(); !why.empty()) return discard("cannot write: " + why);
   // Whatever came under the target's name meanwhile is judged again: rename(2) would replace a
   // FIFO or a device as readily as a file.
-  if (std::string why = posix::TargetProblem(target); !why.empty()) return discard(std::move(why));
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return discard("cannot replace it: " + posix::SystemReason(errno));
+  if (std::string why = TargetProblem(target); !why.empty()) return discard(std::move(why));
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return discard("cannot replace it: " + SystemReason(errno));
   // The rename itself reaches the disk with the folder.
   if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
   return true;
+}
+
+}  // namespace posix
+
+bool WriteFileSafely(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, std::string* error) {
+  return posix::WriteFileSafelyWith(target, bytes, error, posix::RandomNumber);
+}
+
+// unlink(2) never follows a link: it removes the name, whatever the name points to.
+bool RemoveFileSafely(const std::filesystem::path& path, std::string* error) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    if (error) *error = posix::SystemReason(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    if (error) *error = S_ISDIR(st.st_mode) ? "not a regular file: a folder, left as it is" : "not a regular file, left as it is";
+    return false;
+  }
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  if (error) *error = posix::SystemReason(errno);
+  return false;
+}
+
+bool RemoveRegularFile(const std::filesystem::path& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0;
 }
 
 }  // namespace vyr

@@ -67,15 +67,6 @@ void SimDesktop::BringToTop(WindowId id) {
   windows_.push_back(std::move(w));
 }
 
-void SimDesktop::PlaceAbove(WindowId id, WindowId below) {
-  auto it = std::find_if(windows_.begin(), windows_.end(), [id](const Window& w) { return w.id == id; });
-  if (it == windows_.end() || id == below) return;
-  Window w = std::move(*it);
-  windows_.erase(it);
-  const auto under = std::find_if(windows_.begin(), windows_.end(), [below](const Window& x) { return x.id == below; });
-  windows_.insert(under == windows_.end() ? windows_.end() : under + 1, std::move(w));
-}
-
 // --- Time and input ---
 
 void SimDesktop::AdvanceTime(int ms) {

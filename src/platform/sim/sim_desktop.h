@@ -59,8 +59,6 @@ class SimDesktop : public Platform {
   void RestoreWindow(WindowId id);
   void CloseWindow(WindowId id);
   void BringToTop(WindowId id);
-  // Puts the window just above `below` in the z-order (a pop-up over its owner).
-  void PlaceAbove(WindowId id, WindowId below);
   void SetBitsPerPixel(int bits) { bitsPerPixel_ = bits; }
   void SetAnotherCopyRunning(bool running) { anotherCopy_ = running; }
   void HoldKeyElsewhere(int virtualKey) { keysHeldElsewhere_.insert(virtualKey); }

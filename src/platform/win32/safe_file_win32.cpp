@@ -98,8 +98,98 @@ DWORD WriteAndFlush(HANDLE file, std::span<const std::uint8_t> bytes, const char
   return ERROR_SUCCESS;
 }
 
+// The path of the object behind a handle, as the system resolves it; empty when it cannot say.
+std::wstring FinalPath(HANDLE object) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const DWORD length = GetFinalPathNameByHandleW(object, path.data(), static_cast<DWORD>(path.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length + 1);
+  }
+  return {};
+}
+
+// Whether the open file is the entry `path` itself and not what a link there points to. Windows
+// opens a link itself when asked to (FILE_FLAG_OPEN_REPARSE_POINT); Wine shows a link of the Linux
+// side as what it points to, and removing it removes that. The object's own path tells them apart:
+// it must be the folder's path and the entry's name.
+bool IsItself(HANDLE file, const std::filesystem::path& path) {
+  const std::filesystem::path folderPath = path.has_parent_path() ? path.parent_path() : std::filesystem::path(L".");
+  KernelHandle folder(CreateFileW(folderPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (folder.get() == INVALID_HANDLE_VALUE) return false;
+  std::wstring expected = FinalPath(folder.get());
+  const std::wstring actual = FinalPath(file);
+  if (expected.empty() || actual.empty()) return false;
+  if (expected.back() != L'\\') expected += L'\\';
+  expected += path.filename().wstring();
+  return CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), actual.c_str(),
+                              static_cast<int>(actual.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Opens the entry itself for removal; invalid when it cannot be (held open by a writer, gone).
+KernelHandle OpenForRemoval(const std::filesystem::path& path) {
+  return KernelHandle(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+// Removes the open file when it is a regular file and the entry itself: through its handle, so
+// that nothing can take its place between the look and the removal.
+bool RemoveIfPlainFile(HANDLE file, const std::filesystem::path& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info) || GetFileType(file) != FILE_TYPE_DISK) return false;
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return false;
+  if (!IsItself(file, path)) return false;
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
 }  // namespace
 }  // namespace win32
+
+bool RemoveRegularFile(const std::filesystem::path& path) {
+  win32::KernelHandle file = win32::OpenForRemoval(path);
+  return file.get() != INVALID_HANDLE_VALUE && win32::RemoveIfPlainFile(file.get(), path);
+}
+
+bool RemoveFileSafely(const std::filesystem::path& path, std::string* error) {
+  using win32::ErrorText;
+  const auto fail = [error](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    if (win32::Missing(code)) return true;
+    return fail(ErrorText(code));
+  }
+  // A link that the system shows as one is removed itself (a link to a folder as a folder is).
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    const bool gone = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+    return gone || fail(ErrorText(GetLastError()));
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail("not a regular file: a folder, left as it is");
+  {
+    win32::KernelHandle file = win32::OpenForRemoval(path);
+    if (file.get() == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      return win32::Missing(code) || fail(ErrorText(code));
+    }
+    if (win32::RemoveIfPlainFile(file.get(), path)) return true;
+  }
+  // Not the entry itself: a link that shows as what it points to. An empty file of Vyr's own is
+  // renamed over it, which replaces the link and nothing else, and then removed.
+  if (!WriteFileSafely(path, {}, error)) return false;
+  return RemoveRegularFile(path) || fail("cannot remove it");
+}
 
 bool WriteFileSafely(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, std::string* error) {
   namespace fs = std::filesystem;

@@ -194,9 +194,8 @@ bool Win32Platform::WriteTableFile(const std::string& name, const std::vector<st
 }
 
 bool Win32Platform::DeleteTableFile(const std::string& name) {
-  if (tablesFolder_.empty() || DeleteFileW((tablesFolder_ / Wide(name)).c_str())) return true;
-  const DWORD code = GetLastError();
-  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+  // A link there goes itself; what it points to stays, under Wine too.
+  return tablesFolder_.empty() || RemoveFileSafely(tablesFolder_ / Wide(name), nullptr);
 }
 
 void Win32Platform::RemoveLeftoverTableFiles(const std::vector<std::string>& names) {

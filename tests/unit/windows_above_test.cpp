@@ -1,0 +1,174 @@
+// Other windows in front of the game window: which parts of it they hide, and a trigger under one
+// finds no ball there.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "unit/desk.h"
+#include "unit/table_pictures.h"
+
+namespace vyr::testing {
+namespace {
+
+constexpr int kLeft = 100, kTop = 50, kWidth = 800, kHeight = 600;
+constexpr ScreenRect kGameRect{kLeft, kTop, kLeft + kWidth, kTop + kHeight};
+
+// Another window of the desktop: where it lies in the z-order and how it shows.
+struct Other {
+  std::uint32_t process = kOtherProcess;
+  ScreenRect rect;
+  bool belowGame = false;
+  bool minimised = false;
+  bool passThrough = false;
+  Image content = {};
+};
+
+// The game window as the tracker last found it, among other windows, in the order given (each
+// later one above the earlier ones, those below the game first).
+struct Scene {
+  void Build(const std::vector<Other>& others, Image gameContent = {}) {
+    for (const Other& o : others) {
+      if (o.belowGame) Add(o);
+    }
+    game = d.AddGame(kGameRect, std::move(gameContent));
+    for (const Other& o : others) {
+      if (!o.belowGame) Add(o);
+    }
+    d.app.tracking.gameProcessId = kGameProcess;
+    d.app.tracking.gameWindowRect = {kLeft, kTop, kWidth, kHeight};
+  }
+  void Add(const Other& o) {
+    const WindowId id = d.sim.AddWindow("other", o.process, o.rect, o.content);
+    d.sim.GetWindow(id).passThrough = o.passThrough;
+    if (o.minimised) d.sim.MinimiseWindow(id);
+  }
+
+  Desk d;
+  WindowId game = 0;
+};
+
+TEST(WindowsAboveGame, TheBoxesOfTheWindowsInFrontOfTheGameWindow) {
+  struct Case {
+    const char* name;
+    std::vector<Other> others;
+    std::vector<PixelBox> boxes;  // window pixels, top of the z-order first
+  };
+  const Case cases[] = {
+      {"nothing else", {}, {}},
+      {"a chat window over the cloth", {{kOtherProcess, {300, 200, 480, 320}}}, {{200, 150, 180, 120}}},
+      {"the same window beneath the game", {{kOtherProcess, {300, 200, 480, 320}, true}}, {}},
+      {"a pop-up of the game itself", {{kGameProcess, {400, 300, 600, 400}}}, {{300, 250, 200, 100}}},
+      {"a window partly off the game", {{kOtherProcess, {-50, 600, 200, 800}}}, {{0, 550, 100, 50}}},
+      {"a window beside the game", {{kOtherProcess, {900, 0, 1200, 300}}}, {}},
+      {"a minimised window", {{kOtherProcess, {300, 200, 480, 320}, false, true}}, {}},
+      {"an overlay that lets the clicks through", {{kOtherProcess, {0, 0, 1280, 1024}, false, false, true}}, {}},
+      {"two windows, the later one on top",
+       {{kOtherProcess, {300, 200, 480, 320}}, {kOtherProcess + 1, {150, 100, 250, 150}}, {kOtherProcess, {0, 0, 50, 50}, true}},
+       {{50, 50, 100, 50}, {200, 150, 180, 120}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.Build(c.others);
+    EXPECT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight), c.boxes);
+  }
+}
+
+TEST(WindowsAboveGame, NothingWhenTheGameWindowIsNotWhereTheTrackerFoundIt) {
+  Scene s;
+  s.Build({{kOtherProcess, {300, 200, 480, 320}}});
+  ASSERT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight).size(), 1u);
+  // Clipped to the picture the caller asks about.
+  EXPECT_EQ(WindowsAboveGame(s.d.app, 250, 200), (std::vector<PixelBox>{{200, 150, 50, 50}}));
+  // The game moved since the last tick: which windows are in front of it is not known.
+  s.d.sim.MoveWindow(s.game, {kLeft + 10, kTop, kLeft + 10 + kWidth, kTop + kHeight});
+  EXPECT_TRUE(WindowsAboveGame(s.d.app, kWidth, kHeight).empty());
+  // No game at all.
+  s.d.sim.MoveWindow(s.game, kGameRect);
+  s.d.app.tracking.gameProcessId = 0;
+  EXPECT_TRUE(WindowsAboveGame(s.d.app, kWidth, kHeight).empty());
+}
+
+// The finder on the game window with a table of layout 1 and two balls on it, at (300, 200) and
+// (500, 250); another window may lie over (440, 190) to (560, 310), showing there what the game
+// shows (a replay, a stream of the game, a second table): only its being in front of the game
+// tells it from the game.
+struct BallScene : Scene {
+  explicit BallScene(Other over) {
+    started = d.Start();
+    const Image reference = BusyTable(kWidth, 462);
+    Image table = BusyTable(kWidth, kHeight);
+    for (int y = 0; y < 462; ++y) {
+      for (int x = 0; x < kWidth; ++x) table.Set(x, y, reference.At(x, y));
+    }
+    DrawBall(table, 300, 200, 10.0);
+    DrawBall(table, 500, 250, 10.0);
+    over.content = Image(over.rect.right - over.rect.left, over.rect.bottom - over.rect.top);
+    for (int y = 0; y < over.content.Height(); ++y) {
+      for (int x = 0; x < over.content.Width(); ++x) {
+        over.content.Set(x, y, table.At(over.rect.left - kLeft + x, over.rect.top - kTop + y));
+      }
+    }
+    Build({over}, table);
+    d.app.detection.pic[1] = reference;
+    d.app.tracking.tableType = 1;
+    d.app.detection.ResizeCapture(kWidth, kHeight);
+  }
+  // FindBall at a window point in the hot-key mode: found, the centre in window pixels, yields.
+  struct Outcome {
+    bool found;
+    ScreenPoint centre;
+    int yields;
+  };
+  Outcome Find(int x, int y) {
+    d.app.settings.option1 = 2;
+    d.app.detection.ballRadius = 7.5f;
+    point = {kLeft + x, kTop + y};
+    const int before = d.sim.YieldCount();
+    const ScreenPoint c = FindBall(d.app, point);
+    return {d.app.detection.ballFound, {c.x - kLeft, c.y - kTop}, d.sim.YieldCount() - before};
+  }
+
+  bool started = false;
+  ScreenPoint point;
+};
+
+TEST(WindowsAboveGame, ATriggerUnderAnotherWindowFindsNoBall) {
+  const ScreenRect over{kLeft + 440, kTop + 190, kLeft + 560, kTop + 310};
+  struct Case {
+    const char* name;
+    Other window;
+    bool found;  // at (501, 249), the ball under the window's rectangle
+  };
+  const Case cases[] = {
+      {"another program's window in front", {kOtherProcess, over}, false},
+      {"a pop-up of the game in front", {kGameProcess, over}, false},
+      {"the window beneath the game", {kOtherProcess, over, true}, true},
+      {"an overlay that lets the clicks through", {kOtherProcess, over, false, false, true}, true},
+      {"a minimised window", {kOtherProcess, over, false, true}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BallScene s(c.window);
+    ASSERT_TRUE(s.started);
+    const BallScene::Outcome under = s.Find(501, 249);
+    EXPECT_EQ(under.found, c.found);
+    if (c.found) {
+      EXPECT_EQ(under.centre, (ScreenPoint{500, 250}));
+    } else {
+      // Nothing searched: the point is given back, nothing yields, the radius is as it was.
+      EXPECT_EQ(under.centre, (ScreenPoint{501, 249}));
+      EXPECT_EQ(under.yields, 0);
+      EXPECT_FLOAT_EQ(s.d.app.detection.ballRadius, 7.5f);
+    }
+    // The ball beside the window is found as ever.
+    const BallScene::Outcome beside = s.Find(302, 198);
+    EXPECT_TRUE(beside.found);
+    EXPECT_EQ(beside.centre, (ScreenPoint{300, 200}));
+  }
+}
+
+}  // namespace
+}  // namespace vyr::testing
