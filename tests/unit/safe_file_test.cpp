@@ -264,6 +264,38 @@ TEST_F(SafeFile, AFolderThatMayNotBeWrittenLeavesTheOldFile) {
   EXPECT_EQ(Names(root / "out"), std::vector<std::string>{"o.bmp"});
 }
 
+TEST_F(SafeFile, RemovalTakesAFileOrALinkItselfAndNeverWhatALinkPointsTo) {
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& target, const fs::path& root);
+    bool removed;          // by RemoveFileSafely
+    bool regularRemoved;   // by RemoveRegularFile, which takes plain files only
+  };
+  const Case cases[] = {
+      {"nothing there", [](const fs::path&, const fs::path&) {}, true, false},
+      {"a regular file", [](const fs::path& t, const fs::path&) { Put(t, "old"); }, true, true},
+      {"a link to the user's file", [](const fs::path& t, const fs::path& r) { fs::create_symlink(r / "elsewhere" / "precious.txt", t); }, true, false},
+      {"a dangling link", [](const fs::path& t, const fs::path& r) { fs::create_symlink(r / "elsewhere" / "gone", t); }, true, false},
+      {"a folder", [](const fs::path& t, const fs::path&) { fs::create_directory(t); }, false, false},
+      {"a FIFO", [](const fs::path& t, const fs::path&) { mkfifo(t.c_str(), 0666); }, false, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool regularOnly : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (regularOnly ? ", regular files only" : ""));
+      fs::remove_all(root / "out");
+      fs::create_directory(root / "out");
+      c.make(Target(), root);
+      const fs::file_type before = Kind(Target());
+      std::string why;
+      const bool gone = regularOnly ? RemoveRegularFile(Target()) : RemoveFileSafely(Target(), &why);
+      const bool expected = regularOnly ? c.regularRemoved : c.removed;
+      EXPECT_EQ(gone, expected) << why;
+      EXPECT_EQ(Kind(Target()), expected ? fs::file_type::not_found : before);
+      EXPECT_EQ(Precious(), "the user's own file");
+    }
+  }
+}
+
 TEST(SafeFileNames, TheLeftoversOfAFileAreKnownByTheirNames) {
   EXPECT_EQ(TemporaryFileName("3.bmp", 0x0123456789abcdefu), "3.bmp.vyr-0123456789abcdef.tmp");
   EXPECT_TRUE(IsLeftoverOf(TemporaryFileName("3.progress", 0xffffffffffffffffu), "3.progress"));
