@@ -72,6 +72,10 @@ def command_line_seeds():
     seeds = {
         "help": ["--help"],
         "help-extra": ["-h", "x"],
+        "help-command": ["learn", "--help"],
+        "help-command-extra": ["find", "-h", "x"],
+        "version": ["--version"],
+        "version-extra": ["--version", "find"],
         "classify": ["classify", "shot.bmp"],
         "classify-dash": ["classify", "--", "-shot.bmp"],
         "find": ["find", "shot.bmp", "400", "300", "--layout", "3", "--mode", "auto", "--tables", "t"],

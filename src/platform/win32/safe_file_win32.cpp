@@ -173,8 +173,8 @@ bool RemoveFileSafely(const std::filesystem::path& path, std::string* error) {
   }
   // A link that the system shows as one is removed itself (a link to a folder as a folder is).
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    const bool gone = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
-    return gone || fail(ErrorText(GetLastError()));
+    const BOOL gone = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+    return gone != FALSE || fail(ErrorText(GetLastError()));
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail("not a regular file: a folder, left as it is");
   {
