@@ -204,10 +204,11 @@ class Platform {
   virtual std::uint32_t WindowProcessId(WindowId window) = 0;  // 0 when unknown
   virtual std::optional<ScreenRect> WindowRect(WindowId window) = 0;
   virtual std::vector<WindowId> TopLevelWindows() = 0;  // top of the z-order first
-  // The top-level windows that the screen shows (visible, not minimised, not hidden by the
-  // system), with their rectangles, top of the z-order first. Vyr's own windows are not among
-  // them: its overlay lets the game show through, and its main window is MainWindowRect's.
-  virtual std::vector<ShownWindow> ShownWindows() = 0;
+  // The top-level windows that the screen shows in front of `window` (visible, not minimised,
+  // not hidden by the system), with their rectangles, top of the z-order first; nothing when
+  // `window` is gone. Vyr's own windows are not among them: its overlay lets the game show
+  // through, and its main window is MainWindowRect's.
+  virtual std::vector<ShownWindow> ShownWindowsAbove(WindowId window) = 0;
 
   // --- The screen ---
   virtual Colour ScreenPixel(int x, int y) = 0;  // kInvalidColour off the screen

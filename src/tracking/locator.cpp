@@ -86,6 +86,7 @@ std::string ReadGameWindowRect(App& app, WindowId window) {
   GameWindowRect& r = app.tracking.gameWindowRect;
   // A failed read gives an all-zero rectangle.
   r = ToGameWindowRect(app.platform.WindowRect(window).value_or(ScreenRect{}));
+  app.tracking.gameWindow = window;
   return " x:" + std::to_string(r.left) + " y:" + std::to_string(r.top) + " " + std::to_string(r.width) + " " +
          std::to_string(r.height) + " ";
 }

@@ -47,6 +47,7 @@ struct OverlayTwips {
 // The tracker's view of the game: where its window is and which table it shows.
 struct TrackingState {
   GameWindowRect gameWindowRect;
+  WindowId gameWindow = 0;  // the window whose rectangle gameWindowRect holds
   std::uint32_t gameProcessId = 0;
   std::string windowFoundMark;
   std::uint8_t tableType = 0;  // 0: no layout known; 1 to 4: the four layouts
@@ -79,7 +80,7 @@ PixelBox MainWindowOverGame(App& app, int width, int height);
 // boxes of a picture of the game window of this size (window pixels), clipped to it; top of the
 // z-order first, the empty ones left out. Vyr's own windows are not among them (see
 // MainWindowOverGame), nor overlays that let the clicks through. Nothing when the game window is
-// not where the tracker last found it.
+// gone or not where the tracker last found it. Asks the desktop anew at every call.
 std::vector<PixelBox> WindowsAboveGame(App& app, int width, int height);
 
 inline constexpr std::string_view kStatusLayout[5] = {"", "状态：斯诺克原始窗口", "状态：斯诺克放大窗口",

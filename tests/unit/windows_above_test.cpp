@@ -37,6 +37,7 @@ struct Scene {
       if (!o.belowGame) Add(o);
     }
     d.app.tracking.gameProcessId = kGameProcess;
+    d.app.tracking.gameWindow = game;
     d.app.tracking.gameWindowRect = {kLeft, kTop, kWidth, kHeight};
   }
   void Add(const Other& o) {
@@ -87,8 +88,24 @@ TEST(WindowsAboveGame, NothingWhenTheGameWindowIsNotWhereTheTrackerFoundIt) {
   EXPECT_TRUE(WindowsAboveGame(s.d.app, kWidth, kHeight).empty());
   // No game at all.
   s.d.sim.MoveWindow(s.game, kGameRect);
+  ASSERT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight).size(), 1u);
   s.d.app.tracking.gameProcessId = 0;
   EXPECT_TRUE(WindowsAboveGame(s.d.app, kWidth, kHeight).empty());
+  // The game closed since the last tick.
+  s.d.app.tracking.gameProcessId = kGameProcess;
+  s.d.sim.CloseWindow(s.game);
+  EXPECT_TRUE(WindowsAboveGame(s.d.app, kWidth, kHeight).empty());
+}
+
+TEST(WindowsAboveGame, TheTrackerTickNamesTheGameWindow) {
+  // The game's process shows a pop-up over its table window; the tracker takes the table window's
+  // rectangle (it holds "800"), and the pop-up is in front of it.
+  Scene s;
+  s.Build({{kGameProcess, {350, 250, 650, 450}}, {kOtherProcess, {1000, 700, 1100, 800}}});
+  s.d.app.tracking = {};
+  ASSERT_EQ(LocateGame(s.d.app), LocateOutcome::Located);
+  EXPECT_EQ(s.d.app.tracking.gameWindow, s.game);
+  EXPECT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight), (std::vector<PixelBox>{{250, 200, 300, 200}}));
 }
 
 // The finder on the game window with a table of layout 1 and two balls on it, at (300, 200) and

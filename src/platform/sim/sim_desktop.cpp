@@ -362,9 +362,11 @@ std::vector<WindowId> SimDesktop::TopLevelWindows() {
   return ids;
 }
 
-std::vector<ShownWindow> SimDesktop::ShownWindows() {
+std::vector<ShownWindow> SimDesktop::ShownWindowsAbove(WindowId window) {
   std::vector<ShownWindow> shown;
-  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+  const auto below = std::find_if(windows_.begin(), windows_.end(), [window](const Window& w) { return w.id == window; });
+  if (below == windows_.end()) return shown;
+  for (auto it = windows_.rbegin(); it.base() != below + 1; ++it) {
     if (it->minimised || it->rect.right <= it->rect.left || it->rect.bottom <= it->rect.top) continue;
     shown.push_back({it->id, it->processId, it->rect, it->passThrough});
   }

@@ -246,27 +246,32 @@ std::vector<WindowId> Win32Platform::TopLevelWindows() {
   return windows;
 }
 
-std::vector<ShownWindow> Win32Platform::ShownWindows() {
+std::vector<ShownWindow> Win32Platform::ShownWindowsAbove(WindowId window) {
   std::vector<ShownWindow> shown;
-  EnumWindows(
-      [](HWND window, LPARAM list) -> BOOL {
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        // Vyr's own windows (the overlay, the main window, its tooltips) are not the desktop's.
-        if (process == GetCurrentProcessId() || !IsWindowVisible(window) || IsIconic(window)) return TRUE;
-        // A window that the system keeps off the screen though it counts as visible (an app on
-        // another virtual desktop, a suspended store app) covers nothing.
-        BOOL cloaked = FALSE;
-        if (SUCCEEDED(DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) && cloaked) return TRUE;
-        RECT r{};
-        if (!GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top) return TRUE;
-        const LONG_PTR extended = GetWindowLongPtrW(window, GWL_EXSTYLE);
-        const bool passThrough = (extended & WS_EX_LAYERED) != 0 && (extended & WS_EX_TRANSPARENT) != 0;
-        reinterpret_cast<std::vector<ShownWindow>*>(list)->push_back(
-            {AsId(window), static_cast<std::uint32_t>(process), {r.left, r.top, r.right, r.bottom}, passThrough});
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&shown));
+  HWND below = AsWindow(window);
+  if (below == nullptr || !IsWindow(below)) return shown;
+  // Up the z-order from the window: only the few windows in front of it are looked at. The walk
+  // is bounded, should the order change under it.
+  constexpr int kMostWindows = 4096;
+  int steps = 0;
+  for (HWND w = GetWindow(below, GW_HWNDPREV); w != nullptr && steps < kMostWindows;
+       w = GetWindow(w, GW_HWNDPREV), ++steps) {
+    if (!IsWindowVisible(w) || IsIconic(w)) continue;
+    DWORD process = 0;
+    GetWindowThreadProcessId(w, &process);
+    // Vyr's own windows (the overlay, the main window, its tooltips) are not the desktop's.
+    if (process == GetCurrentProcessId()) continue;
+    // A window that the system keeps off the screen though it counts as visible (an app on
+    // another virtual desktop, a suspended store app) covers nothing.
+    BOOL cloaked = FALSE;
+    if (SUCCEEDED(DwmGetWindowAttribute(w, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) && cloaked) continue;
+    RECT r{};
+    if (!GetWindowRect(w, &r) || r.right <= r.left || r.bottom <= r.top) continue;
+    const LONG_PTR extended = GetWindowLongPtrW(w, GWL_EXSTYLE);
+    const bool passThrough = (extended & WS_EX_LAYERED) != 0 && (extended & WS_EX_TRANSPARENT) != 0;
+    shown.push_back({AsId(w), static_cast<std::uint32_t>(process), {r.left, r.top, r.right, r.bottom}, passThrough});
+  }
+  std::reverse(shown.begin(), shown.end());  // top of the z-order first
   return shown;
 }
 

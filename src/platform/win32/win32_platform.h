@@ -60,7 +60,7 @@ class Win32Platform final : public Platform {
   std::uint32_t WindowProcessId(WindowId window) override;
   std::optional<ScreenRect> WindowRect(WindowId window) override;
   std::vector<WindowId> TopLevelWindows() override;
-  std::vector<ShownWindow> ShownWindows() override;
+  std::vector<ShownWindow> ShownWindowsAbove(WindowId window) override;
   Colour ScreenPixel(int x, int y) override;
   bool CaptureScreenBox(int left, int top, Image& into, PixelBox box) override;
   ScreenPoint CursorPos() override;
