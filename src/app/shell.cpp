@@ -57,14 +57,14 @@ void Startup(App& app) {
     EndProcess(app);
     return;
   }
-  // This copy is the running one: what its earlier saves left half-written (killed in the
-  // middle) goes, and nothing else.
+  // This copy is the running one: its tables folder is made if need be, and what its earlier
+  // saves left half-written (killed in the middle) goes, nothing else.
   std::vector<std::string> ownFiles;
   for (int layout = 1; layout <= 4; ++layout) {
     ownFiles.push_back(LearnedPictureName(layout));
     ownFiles.push_back(LearnedProgressName(layout));
   }
-  p.RemoveLeftoverTableFiles(ownFiles);
+  p.PrepareTableFolder(ownFiles);
   for (int i = 0; i < 5; ++i) app.tracking.ballRadiusTable[static_cast<std::size_t>(i)] = kBallRadiusTable[i];
   p.SetMainWindowSize(kMainWindowWidth, kMainWindowHeight);
   app.shell.settingsPanel.top = 0;

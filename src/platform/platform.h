@@ -189,9 +189,10 @@ class Platform {
   virtual bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) = 0;
   // True when the file is gone, also when there was none.
   virtual bool DeleteTableFile(const std::string& name) = 0;
-  // Removes what earlier writes of these files left in the folder when they were cut short (a
-  // killed process, a power loss): the writer's temporary files for these names, and nothing else.
-  virtual void RemoveLeftoverTableFiles(const std::vector<std::string>& names) = 0;
+  // Readies the folder for this run: makes it when it is missing (Vyr's own folder and no other),
+  // and removes what earlier writes of these files left there when they were cut short (a killed
+  // process, a power loss): the writer's temporary files for these names, and nothing else.
+  virtual void PrepareTableFolder(const std::vector<std::string>& names) = 0;
 
   // --- A clock: milliseconds from some fixed moment, never going back ---
   virtual std::int64_t MonotonicMs() = 0;

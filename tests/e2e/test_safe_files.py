@@ -105,6 +105,15 @@ class SafeFiles(VyrTestCase):
         self.assertEqual(self.precious.read_bytes(), b"the user's own file")
         self.assertIsNotNone(self.session.probe("window", MAIN_TITLE))
 
+    def test_vyr_makes_its_own_tables_folder_at_start(self):
+        # So that vyr-cli learn -o has a place to write to; nothing else is made.
+        folder = self.tables_folder()
+        self.assertFalse(folder.parent.exists())
+        self.start_vyr()
+        self.session.wait_until(folder.is_dir, 5, message="the tables folder")
+        self.assertEqual(list(folder.iterdir()), [])
+        self.assertEqual(sorted(p.name for p in folder.parent.iterdir()), ["tables"])
+
     def test_relearning_removes_a_link_never_what_it_points_to(self):
         # The player linked files of their own into the tables folder; the relearn button forgets
         # the table: the links go, the files they point to stay.

@@ -26,11 +26,11 @@ TEST(Startup, RunsTheSequenceAndShowsTheMainPanel) {
   // The tracker's first tick comes 2000 ms later; the aim loop waits for the tracker.
   EXPECT_TRUE(d.sim.TimerEnabled(TimerId::Tracker));
   EXPECT_FALSE(d.sim.TimerEnabled(TimerId::AimLoop));
-  // What earlier saves left half-written goes first; then the hook, then the eight keys; the first
-  // binding subclasses the main window.
-  const std::vector<std::string> expected = {"remove leftovers", "hook",       "subclass",   "register 1",
-                                             "register 2",       "register 3", "register 4", "register 5",
-                                             "register 6",       "register 7", "register 8"};
+  // The tables folder is readied first (what earlier saves left half-written goes); then the hook,
+  // then the eight keys; the first binding subclasses the main window.
+  const std::vector<std::string> expected = {"prepare table folder", "hook",       "subclass",   "register 1",
+                                             "register 2",           "register 3", "register 4", "register 5",
+                                             "register 6",           "register 7", "register 8"};
   EXPECT_EQ(d.sim.Calls(), expected);
   EXPECT_EQ(d.sim.HotKeys().at(1), 0x71);
   EXPECT_EQ(d.sim.HotKeys().at(8), 0x78);

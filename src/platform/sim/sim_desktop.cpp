@@ -319,8 +319,8 @@ bool SimDesktop::DeleteTableFile(const std::string& name) {
   return true;
 }
 
-void SimDesktop::RemoveLeftoverTableFiles(const std::vector<std::string>& names) {
-  calls_.push_back("remove leftovers");
+void SimDesktop::PrepareTableFolder(const std::vector<std::string>& names) {
+  calls_.push_back("prepare table folder");
   std::erase_if(files_, [&](const auto& file) {
     return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return IsLeftoverOf(file.first, n); });
   });

@@ -166,7 +166,7 @@ class SimDesktop : public Platform {
   std::optional<std::vector<std::uint8_t>> ReadTableFile(const std::string& name, std::string* error) override;
   bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) override;
   bool DeleteTableFile(const std::string& name) override;
-  void RemoveLeftoverTableFiles(const std::vector<std::string>& names) override;
+  void PrepareTableFolder(const std::vector<std::string>& names) override;
   std::int64_t MonotonicMs() override { return now_; }
   void SetTimerEnabled(TimerId timer, bool enabled) override;
   WindowId FindWindowByTitle(const std::string& title) override;

@@ -170,6 +170,14 @@ bool Win32Platform::WriteSetting(SettingsSection section, const std::string& key
 
 // --- The folder of learned tables ---
 
+void Win32Platform::MakeTablesFolder() {
+  // Vyr makes its own folder, %APPDATA%\Vyr\tables, and no other: a missing %APPDATA% stays an
+  // error of the writes.
+  std::error_code made;
+  std::filesystem::create_directory(tablesFolder_.parent_path(), made);
+  std::filesystem::create_directory(tablesFolder_, made);
+}
+
 std::optional<std::vector<std::uint8_t>> Win32Platform::ReadTableFile(const std::string& name, std::string* error) {
   if (error) error->clear();
   if (tablesFolder_.empty()) return std::nullopt;
@@ -185,11 +193,7 @@ bool Win32Platform::WriteTableFile(const std::string& name, const std::vector<st
     if (error) *error = "the system names no folder for application data (%APPDATA%)";
     return false;
   }
-  // Vyr makes its own folder, %APPDATA%\Vyr\tables, and no other: a missing %APPDATA% stays an
-  // error of the write.
-  std::error_code made;
-  std::filesystem::create_directory(tablesFolder_.parent_path(), made);
-  std::filesystem::create_directory(tablesFolder_, made);
+  MakeTablesFolder();
   return WriteFileSafely(tablesFolder_ / Wide(name), bytes, error);
 }
 
@@ -198,8 +202,11 @@ bool Win32Platform::DeleteTableFile(const std::string& name) {
   return tablesFolder_.empty() || RemoveFileSafely(tablesFolder_ / Wide(name), nullptr);
 }
 
-void Win32Platform::RemoveLeftoverTableFiles(const std::vector<std::string>& names) {
-  if (!tablesFolder_.empty()) RemoveLeftovers(tablesFolder_, names);
+void Win32Platform::PrepareTableFolder(const std::vector<std::string>& names) {
+  if (tablesFolder_.empty()) return;
+  // Made at once, so that a picture the player makes by hand (vyr-cli learn -o) has its place.
+  MakeTablesFolder();
+  RemoveLeftovers(tablesFolder_, names);
 }
 
 std::int64_t Win32Platform::MonotonicMs() { return static_cast<std::int64_t>(GetTickCount64()); }

@@ -53,7 +53,7 @@ class Win32Platform final : public Platform {
   std::optional<std::vector<std::uint8_t>> ReadTableFile(const std::string& name, std::string* error) override;
   bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) override;
   bool DeleteTableFile(const std::string& name) override;
-  void RemoveLeftoverTableFiles(const std::vector<std::string>& names) override;
+  void PrepareTableFolder(const std::vector<std::string>& names) override;
   std::int64_t MonotonicMs() override;
   void SetTimerEnabled(TimerId timer, bool enabled) override;
   WindowId FindWindowByTitle(const std::string& title) override;
@@ -81,6 +81,8 @@ class Win32Platform final : public Platform {
  private:
   static LRESULT CALLBACK HotKeyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
+  // Makes %APPDATA%\Vyr and its tables folder where they are missing.
+  void MakeTablesFolder();
   // Runs one message as the message loop does.
   void Dispatch(MSG& msg);
   // Hands an event to the logic. Nothing thrown inside the logic may cross a Win32 callback.
