@@ -215,6 +215,14 @@ class Platform {
   virtual void OverlayPlace(int left, int top, int width, int height) = 0;
   virtual void OverlayShow() = 0;
   virtual void OverlayRaise() = 0;  // to the top of the topmost windows
+  // True when screen copies never see the overlay: the system leaves it out of them. Where it
+  // cannot (older Windows, Wine), copies see whatever the overlay shows.
+  virtual bool OverlayLeftOutOfCopies() = 0;
+  // While blank, the overlay shows nothing on the screen, whatever its surface holds; what is
+  // presented meanwhile shows when it ends. Going blank returns once screen copies no longer see
+  // anything the overlay showed before (a clear not yet on the screen included), or after a short
+  // wait. Ending it shows the surface again; `drawn` holds every pixel drawn on it now.
+  virtual void OverlayBlank(bool blank, const Image& surface, PixelBox drawn) = 0;
 
   // --- Global input ---
   virtual HookId InstallMouseHook() = 0;

@@ -6,16 +6,18 @@
 #include <windowsx.h>
 
 #include "app/app.h"
+#include "platform/win32/copy_exclusion.h"
 #include "platform/win32/palette.h"
 #include "platform/win32/text.h"
 
 namespace vyr::win32 {
 namespace {
 
-constexpr wchar_t kMainClass[] = L"VyrMain";
+constexpr const wchar_t* kMainClass = kMainWindowClass;
 constexpr wchar_t kPanelClass[] = L"VyrPanel";
 constexpr UINT_PTR kTrackerTimer = 1;
 constexpr UINT_PTR kAimLoopTimer = 2;
+constexpr UINT_PTR kOtherCopyTimer = 3;  // ends another program's copy that never said it was done
 
 MainWindow* Owner(HWND window) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
@@ -65,8 +67,10 @@ MainWindow::~MainWindow() {
   if (window_ != nullptr) DestroyWindow(window_);
 }
 
-bool MainWindow::Create(HINSTANCE instance, Deliver deliver) {
+bool MainWindow::Create(HINSTANCE instance, Deliver deliver, OtherCopy otherCopy) {
   deliver_ = std::move(deliver);
+  otherCopy_ = std::move(otherCopy);
+  otherCopyMessage_ = RegisterWindowMessageW(kOverlayOutOfCopyMessage);
   if (!RegisterClasses(instance, &MainWindow::WindowProc, &MainWindow::PanelProc)) return false;
 
   // 宋体 at 9 points: 12 pixels, a Chinese character 12 wide and a Latin letter 6.
@@ -286,6 +290,16 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam
 }
 
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == otherCopyMessage_ && otherCopyMessage_ != 0) {
+    // Another program's copy: the overlay leaves the screen until it is done, at most a few seconds.
+    const bool begins = wParam != 0;
+    if (begins) {
+      SetTimer(window_, kOtherCopyTimer, kOtherCopyLimitMs, nullptr);
+    } else {
+      KillTimer(window_, kOtherCopyTimer);
+    }
+    return otherCopy_ ? otherCopy_(begins) : 0;
+  }
   switch (message) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -293,6 +307,10 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kTrackerTimer) deliver_(TimerTick{TimerId::Tracker});
       if (wParam == kAimLoopTimer) deliver_(TimerTick{TimerId::AimLoop});
+      if (wParam == kOtherCopyTimer) {
+        KillTimer(window_, kOtherCopyTimer);
+        if (otherCopy_) otherCopy_(false);
+      }
       return 0;
     case kPostedWorkMessage:
       deliver_(WorkPosted{static_cast<PostedWork>(wParam)});

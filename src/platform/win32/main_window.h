@@ -12,18 +12,24 @@
 
 namespace vyr::win32 {
 
+// The main window's class: other programs find Vyr by it.
+inline constexpr wchar_t kMainWindowClass[] = L"VyrMain";
+
 // The main window: a borderless popup without a taskbar button, holding the main panel and the
 // settings panel, each a child window with its named controls as real child windows.
 class MainWindow {
  public:
   using Deliver = std::function<void(const Event&)>;
+  // Another program asks for the overlay out of its screen copy (true) or is done (false); the
+  // answer goes back to it.
+  using OtherCopy = std::function<LRESULT(bool begins)>;
 
   MainWindow() = default;
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  bool Create(HINSTANCE instance, Deliver deliver);
+  bool Create(HINSTANCE instance, Deliver deliver, OtherCopy otherCopy);
   HWND Handle() const { return window_; }
   HWND Control(ControlId id) const;
 
@@ -68,6 +74,8 @@ class MainWindow {
   HWND window_ = nullptr;
   HWND tooltip_ = nullptr;
   Deliver deliver_;
+  OtherCopy otherCopy_;
+  UINT otherCopyMessage_ = 0;  // registered: kOverlayOutOfCopyMessage
   std::map<ControlId, HWND> controls_;
   GdiObject<HFONT> font_;
   GdiObject<HFONT> titleFont_;

@@ -4,6 +4,7 @@
 
 #include "detection/table_files.h"
 #include "image/bmp.h"
+#include "platform/win32/copy_exclusion.h"
 #include "platform/win32/durable_file.h"
 #include "platform/win32/screen_copy.h"
 #include "platform/win32/table_folders.h"
@@ -48,7 +49,14 @@ Win32Platform::~Win32Platform() {
 
 bool Win32Platform::Create(EventSink& sink) {
   sink_ = &sink;
-  return main_.Create(instance_, [this](const Event& e) { Deliver(e); });
+  return main_.Create(instance_, [this](const Event& e) { Deliver(e); },
+                      [this](bool begins) { return OnOtherCopy(begins); });
+}
+
+LRESULT Win32Platform::OnOtherCopy(bool begins) {
+  if (overlay_.LeftOutOfCopies(instance_)) return begins ? kOverlayLeftOut : 0;
+  overlay_.SetBlank(instance_, OverlayWindow::BlankFor::Other, begins, overlayDrawn_);
+  return begins ? kOverlayOffScreen : 0;
 }
 
 int Win32Platform::Run() {
@@ -276,6 +284,7 @@ void Win32Platform::RunPendingMessages() {
 // --- The overlay ---
 
 void Win32Platform::OverlayPresent(const Image& surface, PixelBox changed) {
+  overlayDrawn_ = UnionBox(overlayDrawn_, changed);  // a box that holds the drawing, if generously
   overlay_.Present(instance_, surface, changed);
 }
 void Win32Platform::OverlayPlace(int left, int top, int width, int height) {
@@ -283,6 +292,11 @@ void Win32Platform::OverlayPlace(int left, int top, int width, int height) {
 }
 void Win32Platform::OverlayShow() { overlay_.Show(instance_); }
 void Win32Platform::OverlayRaise() { overlay_.Raise(instance_); }
+bool Win32Platform::OverlayLeftOutOfCopies() { return overlay_.LeftOutOfCopies(instance_); }
+void Win32Platform::OverlayBlank(bool blank, const Image&, PixelBox drawn) {
+  overlayDrawn_ = drawn;
+  overlay_.SetBlank(instance_, OverlayWindow::BlankFor::Program, blank, drawn);
+}
 
 // --- Global input ---
 
