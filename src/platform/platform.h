@@ -143,11 +143,16 @@ class Platform {
   virtual void EndProcess() = 0;
 
   // --- The main window ---
+  // Its size and its panels' places are given in layout pixels (app/controls.h): the window lays
+  // them out for the DPI of the monitor it is on, and again when that changes. Its place on the
+  // screen is in physical pixels, as every other screen coordinate.
   virtual void SetMainWindowSize(int width, int height) = 0;
   virtual void ShowMainWindowCentred() = 0;
   virtual void ShowMainWindowAt(int left, int top) = 0;
   // The place nearest to `rect` where all of it lies on a screen the player can see.
   virtual ScreenRect FitOnScreen(ScreenRect rect) = 0;
+  // The DPI of the monitor that holds the screen point (the nearest one when none does); 96 is 100 %.
+  virtual int DpiAt(int x, int y) = 0;
   // Shows (restoring it when it is minimised) or hides the main window.
   virtual void SetMainWindowVisible(bool visible) = 0;
   virtual void MinimiseMainWindow() = 0;

@@ -261,6 +261,7 @@ void SimDesktop::ShowMainWindowAt(int left, int top) {
 }
 
 ScreenRect SimDesktop::FitOnScreen(ScreenRect rect) {
+  fitRequests_.push_back(rect);
   const long long width = static_cast<long long>(rect.right) - rect.left;
   const long long height = static_cast<long long>(rect.bottom) - rect.top;
   const long long left = std::clamp<long long>(rect.left, 0, std::max<long long>(0, screen_.Width() - width));

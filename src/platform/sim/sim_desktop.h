@@ -153,6 +153,9 @@ class SimDesktop : public Platform {
   void ShowMainWindowCentred() override;
   void ShowMainWindowAt(int left, int top) override;
   ScreenRect FitOnScreen(ScreenRect rect) override;
+  int DpiAt(int, int) override { return dpi_; }
+  void SetDpi(int dpi) { dpi_ = dpi; }  // of the whole screen
+  const std::vector<ScreenRect>& FitRequests() const { return fitRequests_; }
   void SetMainWindowVisible(bool visible) override {
     mainWindowVisible_ = visible;
     if (visible) mainWindowMinimised_ = false;
@@ -217,6 +220,8 @@ class SimDesktop : public Platform {
   std::vector<Window> windows_;  // bottom of the z-order first
   WindowId nextWindowId_ = 0x10010;
   int bitsPerPixel_ = 32;
+  int dpi_ = 96;
+  std::vector<ScreenRect> fitRequests_;
   bool anotherCopy_ = false;
   bool ended_ = false;
   std::vector<MessageBoxShown> messageBoxes_;

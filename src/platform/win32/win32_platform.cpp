@@ -5,6 +5,7 @@
 #include "detection/table_files.h"
 #include "image/bmp.h"
 #include "platform/win32/copy_exclusion.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/durable_file.h"
 #include "platform/win32/screen_copy.h"
 #include "platform/win32/table_folders.h"
@@ -32,6 +33,8 @@ Win32Platform* Win32Platform::current_ = nullptr;
 
 Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance), tablesFolder_(LearnedTablesFolder()) {
   current_ = this;
+  // Physical pixels everywhere, on every monitor, before the first window is made.
+  BecomeDpiAware();
   QueryPerformanceFrequency(&ticksPerSecond_);
 }
 
@@ -127,6 +130,8 @@ ScreenRect Win32Platform::FitOnScreen(ScreenRect rect) {
   return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(left + width),
           static_cast<std::int32_t>(top + height)};
 }
+int Win32Platform::DpiAt(int x, int y) { return static_cast<int>(DpiAtPoint(POINT{x, y})); }
+
 void Win32Platform::MinimiseMainWindow() { ShowWindow(main_.Handle(), SW_MINIMIZE); }
 std::optional<ScreenRect> Win32Platform::MainWindowRect() {
   HWND window = main_.Handle();

@@ -39,6 +39,7 @@ class Win32Platform final : public Platform {
   void ShowMainWindowCentred() override;
   void ShowMainWindowAt(int left, int top) override;
   ScreenRect FitOnScreen(ScreenRect rect) override;
+  int DpiAt(int x, int y) override;
   void SetMainWindowVisible(bool visible) override;
   void MinimiseMainWindow() override;
   std::optional<ScreenRect> MainWindowRect() override;
