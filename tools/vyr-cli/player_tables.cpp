@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include "platform/win32/copy_exclusion.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/screen_copy.h"
 #endif
 
@@ -224,6 +225,8 @@ void Capture(const CommandLine& line, Json& json) {
     MultiByteToWideChar(CP_UTF8, 0, t.data(), static_cast<int>(t.size()), wide.data(), length);
     return wide;
   }();
+  // Physical pixels: on a scaled screen the window's rectangle and the copy are the game's own.
+  win32::BecomeDpiAware();
   HWND game = FindWindowW(nullptr, title.c_str());
   if (game == nullptr) throw Refusal("capture: the game window is not open");
   if (IsIconic(game)) throw Refusal("capture: the game window is minimised");
