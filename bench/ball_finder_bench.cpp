@@ -98,6 +98,19 @@ void FindBallWithABall(benchmark::State& state) {
 }
 BENCHMARK(FindBallWithABall)->Unit(benchmark::kMicrosecond);
 
+void FindBallWithABallAutomatic(benchmark::State& state) {
+  // The same ball in the automatic mode, which also weighs the ball's size.
+  Bench b;
+  b.app.settings.option1 = 0;
+  b.Ball(512, 300, 16.0);
+  const ScreenPoint point{kLeft + 515, kTop + 297};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FindBall(b.app, point));
+    if (!b.app.detection.ballFound) state.SkipWithError("no ball found");
+  }
+}
+BENCHMARK(FindBallWithABallAutomatic)->Unit(benchmark::kMicrosecond);
+
 void FindBallOnEmptyCloth(benchmark::State& state) {
   Bench b;
   const ScreenPoint point{kLeft + 300, kTop + 300};

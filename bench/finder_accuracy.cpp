@@ -117,8 +117,8 @@ struct Options {
 void Measure(const scene::TableScene& s, const Image& table, const Options& o, std::mt19937& random, Tally& tally) {
   if (s.balls.empty()) return;
   Finder f(s.layout, table, s.window);
-  const double r = static_cast<double>(kBallRadiusTable[s.layout]);
   for (const scene::PlacedBall& b : s.balls) {
+    const double r = b.radius > 0 ? b.radius : static_cast<double>(kBallRadiusTable[s.layout]);
     for (int i = 0; i < o.points; ++i) {
       // A random pixel well inside the ball: its centre at most R - 1 from the ball's, so that
       // the pixels next to it are the ball's too. (On the ball's outermost pixel of a row or
@@ -150,6 +150,50 @@ void Measure(const scene::TableScene& s, const Image& table, const Options& o, s
         std::printf("\n");
       }
     }
+  }
+}
+
+// Balls drawn otherwise than the game's own build draws them: flat (one colour, no light), with an
+// edge blended by distance out to half a pixel beyond the radius, and of other sizes (92 % to
+// 108 % of the layout's radius), alone and touching, on every layout.
+void MeasureStyles(const Options& o) {
+  struct Style {
+    const char* name;
+    scene::BallStyle style;
+  };
+  using scene::BallEdge;
+  const Style styles[] = {
+      {"shaded, covered edge", {1.0, {false, BallEdge::Covered}}},
+      {"flat, covered edge", {1.0, {true, BallEdge::Covered}}},
+      {"shaded, half-pixel blend", {1.0, {false, BallEdge::HalfPixel}}},
+      {"flat, half-pixel blend", {1.0, {true, BallEdge::HalfPixel}}},
+      {"flat, hard edge", {1.0, {true, BallEdge::Hard}}},
+      {"92%, shaded", {0.92, {false, BallEdge::Covered}}},
+      {"92%, flat half-pixel", {0.92, {true, BallEdge::HalfPixel}}},
+      {"96%, shaded", {0.96, {false, BallEdge::Covered}}},
+      {"104%, shaded", {1.04, {false, BallEdge::Covered}}},
+      {"108%, shaded", {1.08, {false, BallEdge::Covered}}},
+      {"108%, flat half-pixel", {1.08, {true, BallEdge::HalfPixel}}},
+  };
+  std::printf("\nballs drawn otherwise, all layouts: lone (isolated and against cushions), touching (pairs and clusters)\n");
+  std::printf("  %-26s %6s %9s %9s %6s %9s %9s\n", "", "lone", "<=1px", "auto<=1", "touch", "<=1px", "auto<=1");
+  for (const Style& st : styles) {
+    Tally lone, touching;
+    for (int layout = 1; layout <= 4; ++layout) {
+      scene::SceneMaker maker(layout, o.seed * 16 + 1000 + static_cast<std::uint32_t>(layout));
+      maker.SetStyle(st.style);
+      std::mt19937 random(o.seed * 37 + static_cast<std::uint32_t>(layout));
+      for (int i = 0; i < 6; ++i) Measure(maker.Isolated(8), maker.Table(), o, random, lone);
+      for (int i = 0; i < 3; ++i) Measure(maker.AgainstCushions(8), maker.Table(), o, random, lone);
+      for (int degrees = 0; degrees < 360; degrees += 10) {
+        Measure(maker.Pair(degrees + std::uniform_real_distribution<double>(0, 10)(random)), maker.Table(), o, random,
+                touching);
+      }
+      for (int count = 3; count <= 7; ++count) Measure(maker.Cluster(count), maker.Table(), o, random, touching);
+    }
+    std::printf("  %-26s %6lld %8.2f%% %8.2f%% %6lld %8.2f%% %8.2f%%\n", st.name, lone.calls, Share(lone.within, lone.calls),
+                Share(lone.autoWithin, lone.calls), touching.calls, Share(touching.within, touching.calls),
+                Share(touching.autoWithin, touching.calls));
   }
 }
 
@@ -302,6 +346,7 @@ int Main(int argc, char** argv) {
               Share(touching.within, touching.calls), Share(touching.autoWithin, touching.calls));
   std::printf("shapes that are not balls taken by the automatic mode: %lld of %lld\n", shapesTaken, shapes);
   for (const auto& [kind, count] : takenByKind) std::printf("  %s: %lld\n", kind.c_str(), count);
+  MeasureStyles(o);
   return 0;
 }
 

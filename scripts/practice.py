@@ -1,10 +1,16 @@
 """A practice session with Vyr beside the practice table (called by scripts/run).
 
-With an X display (DISPLAY set and answering): starts the practice table and vyr.exe on it and
-waits until Vyr ends; then ends the table. Without one: starts its own Xvfb, plays a scripted aim
-(F2 on a ball, F2 on a second ball, a move to another pocket's aim point, F3) and writes a
-screenshot of each step to screenshots/. Each mode ends every process it started, by id, and the
-Wine server of its own prefix.
+With an X display (DISPLAY set and answering): starts the practice table and vyr.exe on it, Vyr
+beside the table (the first time; after that where the player left it), and waits until Vyr ends;
+then ends the table. Without one (or with --script): starts its own Xvfb, plays a scripted aim
+(F2 on a ball, F2 on a second ball, a move to another pocket's aim point, F3, a planned shot, a
+table being learned) and writes a screenshot of each step to screenshots/; --steps N plays only
+the first N. The scripted run keeps a Wine prefix of its own, so that what it sets (the hot-key
+aim mode) and learns never reaches the player's sessions. Each mode ends every process it
+started, by id, and the Wine server of its own prefix.
+
+VYR_RUN_DIR (default build/run) holds both prefixes; VYR_SHOTS_DIR (default screenshots/) the
+screenshots.
 """
 
 import json
@@ -17,11 +23,13 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 BIN = Path(os.environ.get("VYR_BIN", ROOT / "build" / "windows" / "bin"))
-PREFIX = ROOT / "build" / "run" / "wineprefix"
-SHOTS = ROOT / "screenshots"
+RUN = Path(os.environ.get("VYR_RUN_DIR", ROOT / "build" / "run"))
+PREFIX = RUN / "wineprefix"                 # the player's sessions on their display
+SCRIPT_PREFIX = RUN / "wineprefix-script"   # the scripted run's own
+SHOTS = Path(os.environ.get("VYR_SHOTS_DIR", ROOT / "screenshots"))
 
 os.environ.setdefault("VYR_E2E_PREFIX", str(PREFIX))
-os.environ.setdefault("VYR_E2E_WORKDIR", str(ROOT / "build" / "run" / "work"))
+os.environ.setdefault("VYR_E2E_WORKDIR", str(RUN / "work"))
 for name, exe in (("VYR_EXE", "vyr.exe"), ("VYR_PRACTICE_TABLE_EXE", "practice-table.exe"),
                   ("VYR_PROBE_EXE", "probe.exe"), ("VYR_CLI_EXE", "vyr-cli.exe")):
     os.environ.setdefault(name, str(BIN / exe))
@@ -29,6 +37,8 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 import harness  # noqa: E402
 
 TABLE_AT = (100, 50)
+TABLE_SIZE = (800, 600)
+VYR_SIZE = (400, 250)  # at 100 %; Vyr keeps itself on the screen at any scale
 BALLS = [(220, 200), (520, 300), (650, 160), (330, 360)]
 SETTINGS = r"HKCU\Software\Tavrel\Kelvaro"
 OWN_SETTINGS = r"HKCU\Software\Vyr"
@@ -39,6 +49,32 @@ def display_answers():
     if not display or not shutil.which("xdpyinfo"):
         return False
     return subprocess.run(["xdpyinfo"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
+def beside_the_table(screen_width, screen_height, gap=16):
+    """Where Vyr's window goes: right of the table where the screen has room for it, else below
+    it, its right edge under the table's; else the screen's right edge."""
+    right = TABLE_AT[0] + TABLE_SIZE[0] + gap
+    if right + VYR_SIZE[0] <= screen_width:
+        return right, TABLE_AT[1]
+    below = TABLE_AT[1] + TABLE_SIZE[1] + gap
+    if below + VYR_SIZE[1] <= screen_height:
+        return TABLE_AT[0] + TABLE_SIZE[0] - VYR_SIZE[0], below
+    return max(0, screen_width - VYR_SIZE[0]), TABLE_AT[1]
+
+
+def place_vyr(run, screen_width, screen_height):
+    """Lays Vyr's window beside the table, unless a place of the player's is stored already.
+    `run(*args)` runs a Windows program (reg.exe) in the session's prefix."""
+    if run("reg", "query", OWN_SETTINGS, "/v", "WindowPlace").returncode == 0:
+        return
+    x, y = beside_the_table(screen_width, screen_height)
+    run("reg", "add", OWN_SETTINGS, "/v", "WindowPlace", "/d", f"{x},{y}", "/f")
+
+
+def screen_size(env):
+    out = subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True, text=True).stdout.split()
+    return (int(out[0]), int(out[1])) if len(out) == 2 else (1280, 1024)
 
 
 def table_args():
@@ -53,6 +89,9 @@ def on_this_display():
                WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     started = []
     try:
+        def run(*args):
+            return subprocess.run(["wine", *args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        place_vyr(run, *screen_size(env))
         started.append(subprocess.Popen(["wine", str(BIN / "practice-table.exe"), *table_args()], env=env))
         time.sleep(2)
         vyr = subprocess.Popen(["wine", str(BIN / "vyr.exe")], env=env)
@@ -71,24 +110,33 @@ def on_this_display():
         subprocess.run(["wineserver", "-k"], env=env)
 
 
-def scripted():
-    SHOTS.mkdir(exist_ok=True)
-    with harness.Session(name="practice") as s:
+class StepsDone(Exception):
+    """The scripted run has played the steps it was asked for."""
+
+
+def scripted(steps=None):
+    SHOTS.mkdir(parents=True, exist_ok=True)
+    saved = []
+    with harness.Session(name="practice", prefix=SCRIPT_PREFIX) as s:
         def save(name):
             path = SHOTS / f"{name}.png"
-            subprocess.run(["import", "-display", s.display, "-window", "root", "-crop", "1040x760+40+20", "+repage",
+            # The table and Vyr's window below it.
+            subprocess.run(["import", "-display", s.display, "-window", "root", "-crop", "1040x900+40+20", "+repage",
                             f"png:{path}"], check=True, env=s.env)
-            print(f"wrote {path.relative_to(ROOT)}")
+            print(f"wrote {path}")
+            saved.append(path)
+            if steps is not None and len(saved) >= steps:
+                raise StepsDone()
 
-        # The hot-key aim mode, so that the script decides when an aim is made.
+        # The hot-key aim mode, so that the script decides when an aim is made; Vyr beside the table.
         s.run("reg", "add", SETTINGS, "/v", "mzfs", "/d", "2", "/f")
+        s.run("reg", "delete", OWN_SETTINGS, "/v", "WindowPlace", "/f")
+        place_vyr(s.run, *s.size)
         s.start_practice_table(*table_args())
         vyr = s.start(harness.VYR_EXE)
         s.wait_for_window("Vyr", program=vyr)
         s.wait_until(lambda: (s.find_control("Vyr", 101) or {}).get("text") == "状态：8,9球原始窗口", 10,
                      message="the table recognised")
-        # Move Vyr's window beside the table so that both show.
-        s.probe("move", "Vyr", 620, 500)
         save("1-table-recognised")
 
         capture = s.work / "capture.bmp"
@@ -132,7 +180,6 @@ def scripted():
         s.wait_for_window("Vyr", program=vyr)
         s.wait_until(lambda: (s.find_control("Vyr", 101) or {}).get("text") == "状态：8,9球原始窗口", 10,
                      message="the table recognised")
-        s.probe("move", "Vyr", 620, 500)
         s.mouse_move(TABLE_AT[0] + 202, TABLE_AT[1] + 199)
         time.sleep(0.3)
         s.key("F2")
@@ -155,7 +202,6 @@ def scripted():
                                "--ball-count", "10", "--shuffle", "5", "--seed", "3", "--cue")
         vyr = s.start(harness.VYR_EXE)
         s.wait_for_window("Vyr", program=vyr)
-        s.probe("move", "Vyr", 620, 500)
         s.mouse_move(TABLE_AT[0] + 700, TABLE_AT[1] + 520)
 
         def learning_under_way():
@@ -167,10 +213,17 @@ def scripted():
 
 
 def main():
-    if display_answers() and "--script" not in sys.argv[1:]:
+    args = sys.argv[1:]
+    steps = None
+    if "--steps" in args:
+        steps = int(args[args.index("--steps") + 1])
+    if display_answers() and "--script" not in args:
         on_this_display()
     else:
-        scripted()
+        try:
+            scripted(steps)
+        except StepsDone:
+            pass
 
 
 if __name__ == "__main__":

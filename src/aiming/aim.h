@@ -45,6 +45,8 @@ struct AimState {
   std::array<std::int16_t, 7> aimX{}, aimY{};  // aim point of each pocket entry, window-relative
   std::int16_t selectedPocket = 0;
   Point16 lastAimPoint;
+  bool lastAimPointSet = false;     // lastAimPoint is the aim point of an aim on this table
+  bool combinationTarget = false;   // pocket entry 0 holds the aim point of an earlier shot
   bool aimEngaged = false;
   bool ballOnThisTable = false;  // currentBall was found on the table the game shows now
   bool reboundMode = false;

@@ -41,10 +41,12 @@ void ReAim(App& app, std::int64_t cx, std::int64_t cy, float r) {
   if (const auto y = AimCoordinate(a.currentBall.y, p.y[s], twoR, d)) a.aimY[s] = *y;
   PlanAgain(app);  // the smart pocket choice's shots, from the balls seen at the solve
 
-  // The pocket by the cursor: the limit holds the rounded distance of the choice so far.
-  int choice = 0;
+  // The pocket by the cursor: the limit holds the rounded distance of the choice so far. Entry 0
+  // takes part only once a shot has made it the combination target; until then the selection
+  // stays where it is when no aim point is near.
+  int choice = a.combinationTarget ? 0 : a.selectedPocket;
   double limit = 1000;
-  for (std::size_t i = 0; i <= 6; ++i) {
+  for (std::size_t i = a.combinationTarget ? 0 : 1; i <= 6; ++i) {
     const double e = Distance(static_cast<double>(cx - a.aimX[i]), static_cast<double>(cy - a.aimY[i]));
     if (e < limit) {
       limit = RoundHalfEven(e);
@@ -62,13 +64,14 @@ void ReAim(App& app, std::int64_t cx, std::int64_t cy, float r) {
   if (s == 0 && guides) app.overlay.Circle(p.x[0], p.y[0], r, kYellow);
   if (app.settings.check3 == 1) PutCursorOnSelectedAim(app);
   a.lastAimPoint = SelectedAimPoint(app);
+  a.lastAimPointSet = true;
   if (guides) {
     for (std::size_t i = 1; i <= 6; ++i) {
       const Colour colour = PocketColour(app, static_cast<int>(i));
       app.overlay.Circle(p.x[i], p.y[i], r, colour);
       app.overlay.Circle(a.aimX[i], a.aimY[i], r, colour);
     }
-    app.overlay.Circle(a.aimX[0], a.aimY[0], r, kYellow);
+    if (a.combinationTarget) app.overlay.Circle(a.aimX[0], a.aimY[0], r, kYellow);
     DrawPlan(app);
   }
   a.aimEngaged = true;
@@ -121,6 +124,7 @@ void AimLoopTick(App& app) {
   if (e < r) {
     if (app.settings.check3 == 1) PutCursorOnSelectedAim(app);
     a.lastAimPoint = aim;
+    a.lastAimPointSet = true;
   }
 }
 

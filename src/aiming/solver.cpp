@@ -13,6 +13,10 @@ void SolveAim(App& app) {
   // without end.
   if (a.solveDepth > 0) return;
   const UnderWay underWay(a.solveDepth);
+  // The copies of this solve (the ball finder's, and the smart pocket choice's look at the whole
+  // table) must hold the game's pixels only: where copies see the overlay, it leaves the screen
+  // until the solve ends, and then shows what the solve drew (or, without a ball, what it showed).
+  const OverlayOutOfCopies gameOnly(app.overlay);
   a.cursorPoint = app.platform.CursorPos();
   const ScreenPoint ball = FindBall(app, a.cursorPoint);
   if (!app.detection.ballFound) return;
@@ -57,7 +61,8 @@ void SolveAim(App& app) {
     }
   }
   aimFor(0);  // the combination target takes no part in the choice
-  if (app.settings.check2 == 1) app.overlay.Circle(a.aimX[0], a.aimY[0], r, kYellow);
+  // Its ring only once a shot has set it: before that, entry 0 is no place on the table.
+  if (app.settings.check2 == 1 && a.combinationTarget) app.overlay.Circle(a.aimX[0], a.aimY[0], r, kYellow);
 
   // The nearest pocket, or with a plan the easiest shot that can be made.
   a.selectedPocket = static_cast<std::int16_t>(FirstChoice(app, chosen));
@@ -67,6 +72,7 @@ void SolveAim(App& app) {
   }
   if (app.settings.check3 == 1) PutCursorOnSelectedAim(app);
   a.lastAimPoint = SelectedAimPoint(app);
+  a.lastAimPointSet = true;
   if (app.settings.check2 == 1) {
     app.overlay.Show();
     app.overlay.Raise();
@@ -91,6 +97,8 @@ void ResetAim(App& app) {
   a.reboundMode = false;
   app.tracking.pocketTable.x[0] = a.lastAimPoint.x;
   app.tracking.pocketTable.y[0] = a.lastAimPoint.y;
+  // A reset before any aim copies no shot's aim point: there is still no combination target.
+  a.combinationTarget = a.lastAimPointSet;
   app.overlay.Clear();
   a.aimEngaged = false;
 }
@@ -101,6 +109,8 @@ void EndAimForTableChange(App& app, bool anotherTable) {
   if (!anotherTable) return;
   a.ballOnThisTable = false;
   a.lastAimPoint = {};
+  a.lastAimPointSet = false;
+  a.combinationTarget = false;
   app.tracking.pocketTable.x[0] = 0;
   app.tracking.pocketTable.y[0] = 0;
 }

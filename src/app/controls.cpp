@@ -41,6 +41,10 @@ constexpr std::array kControls = {
 
 std::span<const ControlInfo> MainWindowControls() { return kControls; }
 
+ControlPlace ScaledPlace(const ControlInfo& info, int dpi) {
+  return ScaledPlace(info.x, info.y, info.width, info.height, dpi);
+}
+
 const ControlInfo* FindControl(ControlId id) {
   for (const ControlInfo& info : kControls) {
     if (info.id == id) return &info;

@@ -69,6 +69,31 @@ const ControlInfo* FindControl(ControlId id);
 inline constexpr Colour kBlackText = 0x000000;
 inline constexpr Colour kRedText = 0x0000FF;
 
+// The main window is laid out in layout pixels, those of a screen at 96 DPI (100 %): the control
+// table, the window's size and the panels' places. On a screen of another DPI every one of them
+// is scaled to it, and the fonts with them; what lies on the game stays in physical pixels.
+inline constexpr int kLayoutDpi = 96;
+
+// A length or a place in layout pixels on a screen of this DPI: scaled, rounded to the nearest
+// pixel, halves away from zero.
+constexpr int ScaleToDpi(int layoutPixels, int dpi) {
+  const long long scaled = static_cast<long long>(layoutPixels) * dpi;
+  const long long half = kLayoutDpi / 2;
+  return static_cast<int>(scaled >= 0 ? (scaled + half) / kLayoutDpi : -((-scaled + half) / kLayoutDpi));
+}
+
+// Where a control lies on a screen of this DPI: both of its edges scaled, so that controls that
+// meet at 96 DPI meet at every DPI. A width of 0 (the width follows the text) stays 0.
+struct ControlPlace {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const ControlPlace&) const = default;
+};
+constexpr ControlPlace ScaledPlace(int x, int y, int width, int height, int dpi) {
+  const int left = ScaleToDpi(x, dpi), top = ScaleToDpi(y, dpi);
+  return {left, top, width == 0 ? 0 : ScaleToDpi(x + width, dpi) - left, ScaleToDpi(y + height, dpi) - top};
+}
+ControlPlace ScaledPlace(const ControlInfo& info, int dpi);
+
 // The main window's own size, and where the panels are shown and hidden.
 inline constexpr int kMainWindowWidth = 400;
 inline constexpr int kMainWindowHeight = 250;

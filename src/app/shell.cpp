@@ -84,8 +84,11 @@ void ShowMainWindow(App& app) {
     p.ShowMainWindowCentred();
     return;
   }
-  const ScreenRect fitted =
-      p.FitOnScreen({place->first, place->second, place->first + kMainWindowWidth, place->second + kMainWindowHeight});
+  // The place is the window's top-left corner in physical pixels, whatever the scale was when it
+  // was stored; the window is as large as the DPI of the monitor there makes it.
+  const int dpi = p.DpiAt(place->first, place->second);
+  const ScreenRect fitted = p.FitOnScreen({place->first, place->second, place->first + ScaleToDpi(kMainWindowWidth, dpi),
+                                           place->second + ScaleToDpi(kMainWindowHeight, dpi)});
   p.ShowMainWindowAt(fitted.left, fitted.top);
 }
 

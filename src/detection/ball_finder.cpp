@@ -18,6 +18,7 @@
 #include "app/app.h"
 #include "common/numeric.h"
 #include "detection/detection.h"
+#include "detection/size_band.h"
 #include "detection/touching_balls.h"
 
 namespace vyr {
@@ -41,17 +42,25 @@ constexpr int kMaxCentreShift = HalfRoundedEven(kSearchLimit - 1);
 // reach from the point.
 constexpr int kRoundReach = kSearchLimit - kMaxCentreShift;
 
+// How far the measure of a round shape's edge walks from its centre: beyond the edge of the
+// largest ball of the layout.
+constexpr int EdgeWalk(double radius) { return static_cast<int>(BallEdgeBand(radius).high) + 2; }
+
 // How far the searches of one call read from the point, in window pixels: the edge searches 50
 // to every side; the radius search 50 to the right of a centre that lies at most 24 to the side
-// of the point. The other searches stay inside these limits: the round-shape test and the run
-// left of the centre (at most 24 + 26 from the point), and the search among touching balls.
+// of the point. The other searches stay inside these limits: the round-shape test, the run left
+// of the centre and the measure of the edge (at most 24 + 26 from the point), and the search
+// among touching balls of the layout's size. (Among balls larger than the layout's, by up to
+// 8 %, that search may read a few pixels beyond the box of the largest layout: those are copied
+// when read.)
 constexpr int kReachLeft = kSearchLimit;
 constexpr int kReachRight = kMaxCentreShift + kSearchLimit;
 constexpr int kReachUp = kSearchLimit;
 constexpr int kReachDown = kSearchLimit;
-static_assert(kMaxCentreShift + kRoundReach <= std::min({kReachLeft, kReachUp, kReachDown}));
 constexpr double kLargestBallRadius =
     std::max({kBallRadiusTable[1], kBallRadiusTable[2], kBallRadiusTable[3], kBallRadiusTable[4]});
+static_assert(kMaxCentreShift + kRoundReach <= std::min({kReachLeft, kReachUp, kReachDown}));
+static_assert(kMaxCentreShift + EdgeWalk(kLargestBallRadius) <= std::min({kReachLeft, kReachUp, kReachDown}));
 static_assert(TouchingBallReach(kLargestBallRadius) <= std::min({kReachLeft, kReachRight, kReachUp, kReachDown}));
 
 // The box of the capture buffer that a search from the window point (x, y) reads.
@@ -61,12 +70,6 @@ PixelBox ReachBox(std::int64_t x, std::int64_t y) {
   };
   return {fit(x - kReachLeft), fit(y - kReachUp), kReachLeft + 1 + kReachRight, kReachUp + 1 + kReachDown};
 }
-
-// The radii the automatic aim mode accepts, by layout; the bounds are inclusive.
-struct SizeBand {
-  float low, high;
-};
-constexpr SizeBand kSizeBands[5] = {{0, 0}, {10, 11}, {13, 14}, {12, 13}, {15, 17}};
 
 // The search ends without a ball (a search ran inward to nothing, the layout became unknown, or
 // a screen copy could not be made).
@@ -102,11 +105,11 @@ class Search {
   ScreenPoint Run();
 
  private:
-  // A ball the searches found: its centre in screen pixels and the radius the automatic mode
-  // weighs against the layout's size band.
+  // A ball the searches found: its centre in screen pixels and, in the automatic mode, the radius
+  // of its edge, which the mode weighs against the sizes of a ball (size_band.h).
   struct Found {
     ScreenPoint centre;
-    double sizeRadius = 0;
+    double edgeRadius = 0;
   };
 
   std::uint8_t Layout() const {
@@ -198,6 +201,9 @@ class Search {
   // Whether the region around the centre is one round shape: rays in sixteen directions all end
   // within a few pixels of the same distance.
   bool RoundAround(const ScreenPoint& centre);
+  // The radius of the round region's edge with the table, to a tenth of a pixel; 0 when it has
+  // too little edge near the centre.
+  double EdgeRadius(const ScreenPoint& centre);
   // Steps 2 to 11 of the search along the axes through the point; nothing when the region is not
   // one ball (an outward search ran out, or it is wider than a ball of the layout and not round).
   std::optional<Found> SearchAlongAxes();
@@ -327,6 +333,80 @@ bool Search::RoundAround(const ScreenPoint& centre) {
   return nearest > std::floor(LayoutRadius()) && farthest - nearest <= 3;
 }
 
+double Search::EdgeRadius(const ScreenPoint& centre) {
+  const std::int64_t cx = centre.x - WindowLeft(), cy = centre.y - WindowTop();
+  const double r = LayoutRadius();
+  const int rows = static_cast<int>(0.7 * r);  // near the middle, where rows and columns cross the edge steeply
+  const int walk = EdgeWalk(r);
+  // Along the rows near the centre, and the columns: each end of the differing run, halfway
+  // between its last differing pixel and the first matching one, as (along, across) offsets.
+  struct End {
+    double along, across;
+    bool column;
+  };
+  std::vector<End> ends;
+  std::vector<double> rowMiddles, columnMiddles;
+  for (const bool column : {false, true}) {
+    for (int h = -rows; h <= rows; ++h) {
+      const auto matches = [&](int t) {
+        return column ? MatchesAt(cx + h, cy + t) : MatchesAt(cx + t, cy + h);
+      };
+      // Each end is looked for from where a ball of the layout would have it, outward while the
+      // pixels differ, inward while they match.
+      const int start = std::max(1, static_cast<int>(std::sqrt(std::max(0.0, 0.9 * r * 0.9 * r - h * h))));
+      double bounds[2] = {0, 0};
+      bool found[2] = {false, false};
+      for (int side = 0; side < 2; ++side) {
+        const int step = side == 0 ? -1 : 1;
+        if (matches(step * start)) {
+          for (int t = start - 1; t >= 0 && !found[side]; --t) {
+            if (!matches(step * t)) {
+              bounds[side] = step * (t + 0.5);
+              found[side] = true;
+            }
+          }
+        } else {
+          for (int t = start + 1; t <= walk && !found[side]; ++t) {
+            if (matches(step * t)) {
+              bounds[side] = step * (t - 0.5);
+              found[side] = true;
+            }
+          }
+        }
+        if (found[side]) ends.push_back({bounds[side], static_cast<double>(h), column});
+      }
+      if (found[0] && found[1]) (column ? columnMiddles : rowMiddles).push_back((bounds[0] + bounds[1]) / 2);
+    }
+  }
+  if (ends.size() < 8) return 0;
+  const auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  // The centre between pixels: the middle of the runs across it, a neighbour's long runs left out.
+  const double shiftX = median(rowMiddles), shiftY = median(columnMiddles);
+  std::vector<double> distances;
+  distances.reserve(ends.size());
+  for (const End& e : ends) {
+    const double x = e.column ? e.across : e.along, y = e.column ? e.along : e.across;
+    distances.push_back(std::hypot(x - shiftX, y - shiftY));
+  }
+  // The edge where most of it lies: the ends that another shape carries far off are left out. A
+  // round shape has nearly all its ends there; one that is round only roughly (a pocket's hole
+  // with the cushions' jaws, a blot) has many elsewhere.
+  const double middle = median(distances);
+  double sum = 0;
+  std::size_t count = 0;
+  for (const double d : distances) {
+    if (std::fabs(d - middle) > 1.0) continue;
+    sum += d;
+    ++count;
+  }
+  if (count < 8 || 4 * count < 3 * distances.size()) return 0;
+  return sum / static_cast<double>(count);
+}
+
 std::optional<Search::Found> Search::SearchAlongAxes() {
   std::int16_t left = 0, right = 0, up = 0, down = 0;
   std::int64_t firstMatch = 0;  // right of the centre
@@ -356,13 +436,12 @@ std::optional<Search::Found> Search::SearchAlongAxes() {
 
   Found found{centre_, 0};
   if (app_.settings.option1 == 0) {
-    // The size the band weighs: half the mean of the runs across the centre, horizontal and
-    // vertical. Whole runs, not one side, so that a centre between two pixels does not matter.
     const int leftOfCentre = RunLeftOfCentre(round ? kRoundReach : MaxRunFromCentre(r));
     if (leftOfCentre == 0) return std::nullopt;  // a neighbour on the left of the centre
-    const double across = static_cast<double>(rightOfCentre + leftOfCentre - 1);
-    const double along = static_cast<double>(up + down - 1);
-    found.sizeRadius = (across + along) / 4.0;
+    // The size the automatic mode weighs: where the edge lies all round, measured on many rows
+    // and columns, so that a centre between pixels and an edge blended over a pixel do not matter.
+    found.edgeRadius = EdgeRadius(centre_);
+    if (found.edgeRadius <= 0) return std::nullopt;  // not round all round: perhaps balls that touch
   }
   return found;
 }
@@ -375,8 +454,7 @@ std::optional<Search::Found> Search::SearchAmongBalls() {
   Found found;
   found.centre.x = ClampToInt32(WindowLeft() + static_cast<std::int64_t>(RoundHalfEven(ball->x)));
   found.centre.y = ClampToInt32(WindowTop() + static_cast<std::int64_t>(RoundHalfEven(ball->y)));
-  // The edge of an anti-aliased ball lies a little beyond its radius.
-  found.sizeRadius = ball->edgeRadius - kEdgeBeyondRadius;
+  found.edgeRadius = ball->edgeRadius;
   return found;
 }
 
@@ -402,11 +480,8 @@ ScreenPoint Search::Run() {
     if (!found) found = SearchAmongBalls();
     if (!found) throw NoBall{};
     const std::uint8_t layout = Layout();
-    if (app_.settings.option1 == 0 &&
-        (found->sizeRadius < static_cast<double>(kSizeBands[layout].low) ||
-         found->sizeRadius > static_cast<double>(kSizeBands[layout].high))) {
-      throw NoBall{};
-    }
+    // The automatic mode takes only what has the size of a ball of the layout.
+    if (app_.settings.option1 == 0 && !BallEdgeBand(LayoutRadius()).Holds(found->edgeRadius)) throw NoBall{};
     d.ballRadius = app_.tracking.ballRadiusTable[layout];
     // The verdict is this call's own, even when a call nested in one of its yields said otherwise.
     d.ballFound = true;

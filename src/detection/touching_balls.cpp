@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/numeric.h"
+#include "detection/size_band.h"
 
 namespace vyr {
 namespace {
@@ -153,39 +154,52 @@ std::vector<std::pair<int, int>> Seeds(const Square& square, const std::vector<d
 
 struct Fit {
   Spot centre;
+  double edgeRadius = 0;  // where the circle fitted to the edge lies
   int used = 0;           // edge points that lie on the circle
   double rms = 0;         // their distance from it
   double spread = 1;      // length of the mean of their directions from the centre: 0 all round
   double meanRadius = 0;  // their mean distance from the centre
 };
 
-// The centre that puts the edge near the seed at the distance `edgeRadius` from it: least squares
-// (Gauss-Newton), keeping at each round the edge points ever nearer to the circle.
-Fit FitCentre(const std::vector<Spot>& edge, Spot seed, double edgeRadius) {
-  Fit fit{seed};
+// The circle that puts the edge near the seed at one distance from its centre: least squares
+// (Gauss-Newton on the centre, and on the distance within `band` unless it is held), keeping at
+// each round the edge points ever nearer to the circle.
+Fit FitCircle(const std::vector<Spot>& edge, Spot seed, double startRadius, EdgeBand band) {
+  Fit fit{seed, startRadius};
   for (const double tolerance : {2.0, 1.5, 1.2, 1.0, 0.8, 0.8, 0.8}) {
-    double a11 = 0, a12 = 0, a22 = 0, b1 = 0, b2 = 0, squares = 0, distances = 0, ux = 0, uy = 0;
+    // The normal equations of the residuals (distance - edge radius) in the centre and the radius.
+    double a11 = 0, a12 = 0, a13 = 0, a22 = 0, a23 = 0, b1 = 0, b2 = 0, b3 = 0;
+    double squares = 0, distances = 0, ux = 0, uy = 0;
     int used = 0;
     for (const Spot& e : edge) {
       const double dx = e.x - fit.centre.x, dy = e.y - fit.centre.y, distance = std::hypot(dx, dy);
-      const double residual = distance - edgeRadius;
+      const double residual = distance - fit.edgeRadius;
       if (distance < 1e-9 || std::fabs(residual) > tolerance) continue;
       const double nx = dx / distance, ny = dy / distance;
       a11 += nx * nx;
       a12 += nx * ny;
+      a13 += nx;
       a22 += ny * ny;
+      a23 += ny;
       b1 += nx * residual;
       b2 += ny * residual;
+      b3 += residual;
       squares += residual * residual;
       distances += distance;
       ux += nx;
       uy += ny;
       ++used;
     }
-    const double det = a11 * a22 - a12 * a12;
-    if (used < 8 || det < 1e-6) return {seed};
-    fit.centre.x += (a22 * b1 - a12 * b2) / det;
-    fit.centre.y += (a11 * b2 - a12 * b1) / det;
+    const double a33 = used;
+    const double det = a11 * (a22 * a33 - a23 * a23) - a12 * (a12 * a33 - a23 * a13) + a13 * (a12 * a23 - a22 * a13);
+    if (used < 8 || std::fabs(det) < 1e-6) return {seed, startRadius};
+    // Cramer's rule.
+    const double moveX = (b1 * (a22 * a33 - a23 * a23) - a12 * (b2 * a33 - a23 * b3) + a13 * (b2 * a23 - a22 * b3)) / det;
+    const double moveY = (a11 * (b2 * a33 - a23 * b3) - b1 * (a12 * a33 - a23 * a13) + a13 * (a12 * b3 - b2 * a13)) / det;
+    const double grow = (a11 * (a22 * b3 - b2 * a23) - a12 * (a12 * b3 - b2 * a13) + b1 * (a12 * a23 - a22 * a13)) / det;
+    fit.centre.x += moveX;
+    fit.centre.y += moveY;
+    if (band.low < band.high) fit.edgeRadius = std::clamp(fit.edgeRadius + grow, band.low, band.high);
     fit.used = used;
     fit.rms = std::sqrt(squares / used);
     fit.meanRadius = distances / used;
@@ -251,23 +265,41 @@ std::optional<TouchingBall> FindTouchingBall(std::int64_t px, std::int64_t py, d
                                              const MatchesTable& matches) {
   if (!(radius >= 1.0 && radius <= 1000.0)) return std::nullopt;
   // Every ball that holds the point lies within a diameter of it, its edge a little beyond.
-  const Square square(px, py, static_cast<int>(std::ceil(2 * radius)) + 4, matches);
+  const EdgeBand band = BallEdgeBand(radius);
+  const Square square(px, py, static_cast<int>(std::ceil(band.high)) * 2 + 4, matches);
   const std::vector<double> depth = SquaredDistances(square);
   const std::vector<Spot> edge = EdgeOf(square);
   const double reach = square.Reach();
 
   std::optional<TouchingBall> best;
+  // A ball fitted from a seed, when it is one: enough of its edge, close to the circle and from all
+  // sides of it, the point on it, solid inside and only balls around it.
+  const auto ballOf = [&](const Fit& fit) -> std::optional<Fit> {
+    if (fit.used < 8 || fit.rms > 0.6 || fit.spread > 0.5) return std::nullopt;
+    const double ballRadius = fit.edgeRadius - kEdgeBeyondRadius;
+    if (std::hypot(fit.centre.x - reach, fit.centre.y - reach) > fit.edgeRadius + 0.1) return std::nullopt;
+    if (!SolidInside(square, fit.centre, ballRadius) || !OnlyBallsAround(square, fit.centre, ballRadius)) {
+      return std::nullopt;
+    }
+    return fit;
+  };
+  const double layoutEdge = radius + kEdgeBeyondRadius;
   for (const auto& [sx, sy] : Seeds(square, depth, radius)) {
-    const Fit fit = FitCentre(edge, {static_cast<double>(sx), static_cast<double>(sy)}, radius + kEdgeBeyondRadius);
-    // Enough of its edge, close to the circle and from all sides of it.
-    if (fit.used < 8 || fit.rms > 0.6 || fit.spread > 0.5) continue;
-    const Spot c = fit.centre;
-    const double fromPoint = std::hypot(c.x - reach, c.y - reach);
-    if (fromPoint > radius + 0.5) continue;  // the point is not on this ball
-    if (!SolidInside(square, c, radius) || !OnlyBallsAround(square, c, radius)) continue;
+    const Spot seed{static_cast<double>(sx), static_cast<double>(sy)};
+    // A ball of the layout's radius, or of another size that a ball may have: the one whose edge
+    // lies closer to its circle. (Where little of a ball's edge shows, as in the middle of a
+    // cluster, a fit of the size as well can stray; one of the layout's radius holds.)
+    std::optional<Fit> fit = ballOf(FitCircle(edge, seed, layoutEdge, {layoutEdge, layoutEdge}));
+    if (const std::optional<Fit> sized = ballOf(FitCircle(edge, seed, layoutEdge, band));
+        sized && (!fit || sized->rms < fit->rms)) {
+      fit = sized;
+    }
+    if (!fit) continue;
+    const Spot c = fit->centre;
     // Of two balls, the one whose centre is nearer the point holds it.
+    const double fromPoint = std::hypot(c.x - reach, c.y - reach);
     if (best && std::hypot(best->x - static_cast<double>(px), best->y - static_cast<double>(py)) <= fromPoint) continue;
-    best = TouchingBall{static_cast<double>(px) + c.x - reach, static_cast<double>(py) + c.y - reach, fit.meanRadius};
+    best = TouchingBall{static_cast<double>(px) + c.x - reach, static_cast<double>(py) + c.y - reach, fit->meanRadius};
   }
   return best;
 }

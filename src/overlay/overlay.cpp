@@ -121,6 +121,28 @@ void Overlay::Show() {
 
 void Overlay::Raise() { platform_.OverlayRaise(); }
 
+void Overlay::BeginCopy() {
+  if (copyHolds_++ > 0 || platform_.OverlayLeftOutOfCopies()) return;
+  // Blank even when nothing shows yet: a drawing made during the copy (a tick run in one of the
+  // ball finder's yields) must not reach it either. With nothing shown this costs nothing.
+  blank_ = true;
+  platform_.OverlayBlank(true, surface_, drawn_);
+}
+
+void Overlay::EndCopy() {
+  if (copyHolds_ == 0 || --copyHolds_ > 0 || !blank_) return;
+  blank_ = false;
+  platform_.OverlayBlank(false, surface_, drawn_);
+}
+
+bool Overlay::SeenInCopiesAt(int screenX, int screenY) const {
+  if (!shown_ || blank_ || drawn_.Empty() || platform_.OverlayLeftOutOfCopies()) return false;
+  const long long x = static_cast<long long>(screenX) - left_, y = static_cast<long long>(screenY) - top_;
+  if (x < 0 || y < 0 || x >= surface_.Width() || y >= surface_.Height()) return false;
+  const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+  return drawn_.Contains(ix, iy) && surface_.At(ix, iy) != kSeeThrough;
+}
+
 void Overlay::Place(int left, int top, int width, int height) {
   // The game's windows are at most 1024 wide; a window of absurd size gets a surface that
   // stays within reason, and drawings beyond it are clipped.

@@ -51,6 +51,17 @@ class Overlay {
   void Circle(float x, float y, float radius, Colour colour);
   void Show();
   void Raise();  // back to the top of the topmost windows
+  // A screen copy of the game is about to be taken. Where copies see the overlay, it leaves the
+  // screen until the matching EndCopy (the holds nest): the surface keeps every drawing, those
+  // made meanwhile too, and shows them at the end. Where the system leaves the overlay out of
+  // copies, nothing changes on the screen.
+  void BeginCopy();
+  void EndCopy();
+  // Whether a screen copy taken now would see a pixel of the overlay's own at this screen pixel:
+  // it is shown, not left out of copies nor blank for one, and its surface holds a drawing there.
+  bool SeenInCopiesAt(int screenX, int screenY) const;
+  // Holds every pixel drawn since the last clear (surface pixels); empty: all see-through.
+  PixelBox DrawnBox() const { return drawn_; }
   // Lays the window at (left, top) with this size, in screen pixels. The surface follows the
   // size and keeps what was drawn where both sizes overlap.
   void Place(int left, int top, int width, int height);
@@ -78,7 +89,21 @@ class Overlay {
   int left_ = 0, top_ = 0;
   bool placed_ = false;
   bool shown_ = false;
+  int copyHolds_ = 0;     // copies under way that asked for the overlay off the screen
+  bool blank_ = false;    // the window is blank on the screen for them
   std::vector<OverlayOp>* journal_ = nullptr;
+};
+
+// Keeps the overlay out of the screen copies taken while it lives.
+class OverlayOutOfCopies {
+ public:
+  explicit OverlayOutOfCopies(Overlay& overlay) : overlay_(overlay) { overlay_.BeginCopy(); }
+  ~OverlayOutOfCopies() { overlay_.EndCopy(); }
+  OverlayOutOfCopies(const OverlayOutOfCopies&) = delete;
+  OverlayOutOfCopies& operator=(const OverlayOutOfCopies&) = delete;
+
+ private:
+  Overlay& overlay_;
 };
 
 }  // namespace vyr

@@ -154,11 +154,16 @@ class Platform {
   virtual void EndProcess() = 0;
 
   // --- The main window ---
+  // Its size and its panels' places are given in layout pixels (app/controls.h): the window lays
+  // them out for the DPI of the monitor it is on, and again when that changes. Its place on the
+  // screen is in physical pixels, as every other screen coordinate.
   virtual void SetMainWindowSize(int width, int height) = 0;
   virtual void ShowMainWindowCentred() = 0;
   virtual void ShowMainWindowAt(int left, int top) = 0;
   // The place nearest to `rect` where all of it lies on a screen the player can see.
   virtual ScreenRect FitOnScreen(ScreenRect rect) = 0;
+  // The DPI of the monitor that holds the screen point (the nearest one when none does); 96 is 100 %.
+  virtual int DpiAt(int x, int y) = 0;
   // Shows (restoring it when it is minimised) or hides the main window.
   virtual void SetMainWindowVisible(bool visible) = 0;
   virtual void MinimiseMainWindow() = 0;
@@ -236,6 +241,14 @@ class Platform {
   virtual void OverlayPlace(int left, int top, int width, int height) = 0;
   virtual void OverlayShow() = 0;
   virtual void OverlayRaise() = 0;  // to the top of the topmost windows
+  // True when screen copies never see the overlay: the system leaves it out of them. Where it
+  // cannot (older Windows, Wine), copies see whatever the overlay shows.
+  virtual bool OverlayLeftOutOfCopies() = 0;
+  // While blank, the overlay shows nothing on the screen, whatever its surface holds; what is
+  // presented meanwhile shows when it ends. Going blank returns once screen copies no longer see
+  // anything the overlay showed before (a clear not yet on the screen included), or after a short
+  // wait. Ending it shows the surface again; `drawn` holds every pixel drawn on it now.
+  virtual void OverlayBlank(bool blank, const Image& surface, PixelBox drawn) = 0;
 
   // --- Global input ---
   virtual HookId InstallMouseHook() = 0;

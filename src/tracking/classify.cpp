@@ -21,6 +21,14 @@ std::string_view StatusFor(const ProbeVerdict& verdict) {
 void ClassifyTable(App& app) {
   TrackingState& t = app.tracking;
   const GameWindowRect origin = t.gameWindowRect;
+  // Where the screen shows Vyr's own drawing over a probe (a rebound line may cross one), the
+  // probe reads Vyr, not the game: the tick keeps the layout and the status as they are.
+  for (const ProbePoint probe : {kMainProbe, kSecondProbe, kFrameProbe}) {
+    if (app.overlay.SeenInCopiesAt(origin.left + probe.dx, origin.top + probe.dy)) {
+      PlaceOverlay(app);
+      return;
+    }
+  }
   const ProbeVerdict verdict = JudgeProbes([&](int dx, int dy) {
     // A probe whose screen point does not fit in 16 bits lies off the screen.
     const auto x = Add16(origin.left, dx);

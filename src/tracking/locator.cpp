@@ -17,16 +17,24 @@ void TrackerTick(App& app) {
   const bool anotherTable = outcome == LocateOutcome::NotRunning || t.tableType != layoutBefore ||
                             (located && t.lastLocatedProcess != 0 && t.gameProcessId != t.lastLocatedProcess);
   if (anotherTable || outcome == LocateOutcome::Minimised) EndAimForTableChange(app, anotherTable);
-  if (located) t.lastLocatedProcess = t.gameProcessId;
+  // A game window that is new (another process, another window) or has come back (restored,
+  // started again) may have been laid above the overlay: the overlay goes back on top at once.
+  if (located && (!t.lastTickLocated || t.gameWindow != t.lastLocatedWindow || t.gameProcessId != t.lastLocatedProcess)) {
+    app.overlay.Raise();
+  }
+  if (located) {
+    t.lastLocatedProcess = t.gameProcessId;
+    t.lastLocatedWindow = t.gameWindow;
+  }
+  t.lastTickLocated = located;
   LearningTick(app, located);
 }
 
 LocateOutcome LocateGame(App& app) {
   TrackingState& t = app.tracking;
   t.gameProcessId = 0;
-  if (const WindowId game = app.platform.FindWindowByTitle(std::string(kGameWindowTitle)); game != 0) {
-    t.gameProcessId = app.platform.WindowProcessId(game);
-  }
+  t.gameWindow = app.platform.FindWindowByTitle(std::string(kGameWindowTitle));
+  if (t.gameWindow != 0) t.gameProcessId = app.platform.WindowProcessId(t.gameWindow);
   if (t.gameProcessId == 0) {
     SetStatusText(app, kStatusNotRunning);
     app.overlay.Clear();

@@ -178,10 +178,11 @@ class Aim(CliTest):
             self.assertAlmostEqual(math.dist(ball, (ax, ay)), 2 * RADIUS[3], delta=0.8)
             self.assertGreater(math.dist((px, py), (ax, ay)), math.dist((px, py), ball))
         ops = out["drawing"]
-        self.assertEqual([op["op"] for op in ops], ["clear"] + ["circle"] * 8 + ["line", "show"])
+        # The ball and the six aim points; no combination ring without a target.
+        self.assertEqual([op["op"] for op in ops], ["clear"] + ["circle"] * 7 + ["line", "show"])
         self.assertEqual(ops[1], {"op": "circle", "x": 200, "y": 200, "r": 12.6, "colour": RED})
-        self.assertEqual(ops[8]["colour"], YELLOW)
-        self.assertEqual(ops[9], {"op": "line", "x1": 56, "y1": 81, "x2": 219, "y2": 216, "colour": CYAN})
+        self.assertNotIn(YELLOW, [op.get("colour") for op in ops])
+        self.assertEqual(ops[8], {"op": "line", "x1": 56, "y1": 81, "x2": 219, "y2": 216, "colour": CYAN})
 
     def test_switches_target_and_offset(self):
         shot = self.shot(3, [(200, 200)])
@@ -195,6 +196,8 @@ class Aim(CliTest):
         ax, ay = shifted["aim_points"][0]
         self.assertLess(ax, 200)  # beyond the ball, away from the target
         self.assertLess(ay, 200)
+        # A target given: its aim point has the yellow ring.
+        self.assertIn({"op": "circle", "x": ax, "y": ay, "r": 12.6, "colour": YELLOW}, shifted["drawing"])
 
     def test_no_ball(self):
         out = self.ok("aim", self.shot(2, []), 500, 300)

@@ -144,6 +144,16 @@ class ProbeTest(harness.SessionTestCase):
         self.assertEqual(fixture.wait(20), 0)
         self.assertIn("close", self.log(fixture))
 
+    def test_message_is_sent_and_answered(self):
+        s = self.session
+        self.start_fixture()
+        # WM_GETTEXTLENGTH: the window's procedure answers the length of its title.
+        answer = s.probe("message", FIXTURE_TITLE, 0x000E, 0, 0)
+        self.assertEqual(answer, {"completed": True, "result": len(FIXTURE_TITLE)})
+        self.assertIsNone(s.probe("message", "no such window", 0x000E, 0, 0))
+        with self.assertRaises(harness.ProbeError):
+            s.probe("message", FIXTURE_TITLE, "WM_CLOSE", 0, 0)
+
     def test_hotkeys_reports_the_keys_another_program_holds(self):
         s = self.session
         free = s.probe("hotkeys")

@@ -60,11 +60,36 @@ TEST(AimLoop, NothingNearerThan1000ChoosesTheCombinationTarget) {
   d.app.aim.selectedPocket = 0;
   d.app.tracking.pocketTable.x[0] = 300;  // on the ball: its aim point cannot be recomputed
   d.app.tracking.pocketTable.y[0] = 250;
+  d.app.aim.combinationTarget = true;     // as a shot leaves it
   d.PointAt(310, 255);
   d.AimTick();
   EXPECT_EQ(d.app.aim.selectedPocket, 0);
   // The combination target is marked by a yellow circle of its own.
   EXPECT_NE(std::find(d.drawing.begin(), d.drawing.end(), CircleOp(300, 250, d.r(), kYellow)), d.drawing.end());
+}
+
+TEST(AimLoop, WithoutACombinationTargetEntryZeroIsNeverChosenNorDrawn) {
+  EngagedDesk d;
+  const AimState before = d.app.aim;
+  ASSERT_FALSE(before.combinationTarget);
+  // The cursor right on aim point 0 (made for the window's corner): the nearest pocket entry is
+  // chosen instead, and nothing yellow is drawn.
+  d.PointAt(before.aimX[0], before.aimY[0]);
+  d.AimTick();
+  EXPECT_NE(d.app.aim.selectedPocket, 0);
+  for (const OverlayOp& op : d.drawing) EXPECT_NE(op.colour, kYellow) << "no yellow ring or line";
+  // Nothing nearer than 1000 (the selected pocket lies on the ball, so its far-off aim point is
+  // not made again): the selection stays where it was.
+  for (std::size_t i = 0; i <= 6; ++i) {
+    d.app.aim.aimX[i] = 30000;
+    d.app.aim.aimY[i] = 30000;
+  }
+  d.app.aim.selectedPocket = 3;
+  d.app.tracking.pocketTable.x[3] = 300;
+  d.app.tracking.pocketTable.y[3] = 250;
+  d.PointAt(310, 255);
+  d.AimTick();
+  EXPECT_EQ(d.app.aim.selectedPocket, 3);
 }
 
 TEST(AimLoop, MovingNearAnotherAimPointSelectsIt) {
@@ -85,8 +110,13 @@ TEST(AimLoop, MovingNearAnotherAimPointSelectsIt) {
   EXPECT_EQ(d.drawing[0], ClearOp());
   EXPECT_EQ(d.drawing[1], LineOp(p.x[5], p.y[5], a.aimX[5], a.aimY[5], kRed));
   EXPECT_EQ(d.drawing[2], LineOp(p.x[4], p.y[4], a.aimX[4], a.aimY[4], kCyan));
-  // Then the circles: six pockets and their aim points in red, the combination point in yellow.
-  EXPECT_EQ(d.drawing.size(), 3u + 12u + 1u);
+  // Then the circles: six pockets and their aim points in red; no combination point before a shot.
+  EXPECT_EQ(d.drawing.size(), 3u + 12u);
+  EXPECT_EQ(d.drawing.back(), CircleOp(a.aimX[6], a.aimY[6], d.r(), kRed));
+  // After a shot, the combination point in yellow as well.
+  ResetAim(d.app);
+  d.drawing.clear();
+  d.AimTick();
   EXPECT_EQ(d.drawing.back(), CircleOp(a.aimX[0], a.aimY[0], d.r(), kYellow));
 }
 

@@ -120,6 +120,48 @@ TEST_P(EachLayout, TouchingBallsAreFoundOneByOne) {
   ExpectEveryBallFound(desk, maker.PairNearPocket(4), maker.Radius());
 }
 
+// Balls drawn otherwise than the game's own build draws them (flat, one colour; an edge blended
+// by distance to half a pixel beyond the radius, or not blended): every ball of the layout's
+// radius is found in the automatic mode too, wherever its centre falls between pixels.
+TEST_P(EachLayout, TheAutomaticModeTakesBallsOfTheLayoutsRadiusHoweverDrawn) {
+  using scene::BallEdge;
+  scene::SceneMaker maker(GetParam(), 13);
+  SceneDesk desk(maker);
+  ASSERT_TRUE(desk.Started());
+  for (const scene::BallDrawing drawing : {scene::BallDrawing{true, BallEdge::Covered}, scene::BallDrawing{false, BallEdge::HalfPixel},
+                                           scene::BallDrawing{true, BallEdge::HalfPixel}, scene::BallDrawing{true, BallEdge::Hard}}) {
+    SCOPED_TRACE(::testing::Message() << "flat " << drawing.flat << " edge " << static_cast<int>(drawing.edge));
+    maker.SetStyle({1.0, drawing});
+    ExpectEveryBallFound(desk, maker.Isolated(8), maker.BallRadius());
+    ExpectEveryBallFound(desk, maker.AgainstCushions(8), maker.BallRadius());
+    ExpectEveryBallFound(desk, maker.Pair(33.3), maker.BallRadius());
+  }
+}
+
+// Balls from 92 % to 108 % of the layout's radius: alone and touching, each is found within a
+// pixel in both modes; shapes of other sizes are still turned down by the automatic mode.
+TEST_P(EachLayout, BallsALittleSmallerOrLargerAreFoundAloneAndTouching) {
+  scene::SceneMaker maker(GetParam(), 17);
+  SceneDesk desk(maker);
+  ASSERT_TRUE(desk.Started());
+  for (const double scale : {0.92, 1.08}) {
+    for (const scene::BallDrawing drawing : {scene::BallDrawing{}, scene::BallDrawing{true, scene::BallEdge::HalfPixel}}) {
+      SCOPED_TRACE(::testing::Message() << "scale " << scale << " flat " << drawing.flat);
+      maker.SetStyle({scale, drawing});
+      ExpectEveryBallFound(desk, maker.Isolated(8), maker.BallRadius());
+      for (int degrees = 0; degrees < 360; degrees += 75) {
+        ExpectEveryBallFound(desk, maker.Pair(degrees + 0.37), maker.BallRadius());
+      }
+      ExpectEveryBallFound(desk, maker.Cluster(4), maker.BallRadius());
+      ExpectEveryBallFound(desk, maker.PairAgainstCushion(), maker.BallRadius());
+    }
+  }
+  maker.SetStyle({});
+  std::vector<scene::SceneMaker::Shape> shapes;
+  desk.Show(maker.NotBalls(&shapes));
+  for (const auto& shape : shapes) EXPECT_FALSE(desk.Find(shape.x, shape.y, kAuto).found) << shape.kind;
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, EachLayout, ::testing::Values(1, 2, 3, 4),
                          [](const ::testing::TestParamInfo<int>& layout) { return "Layout" + std::to_string(layout.param); });
 

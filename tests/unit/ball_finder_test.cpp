@@ -172,8 +172,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BandCase{1, 800, 462, 10.2, true}, BandCase{1, 800, 462, 12.5, false},
                       BandCase{1, 800, 462, 8.0, false}, BandCase{2, 1024, 587, 13.2, true},
                       BandCase{2, 1024, 587, 17.0, false}, BandCase{3, 800, 464, 12.6, true},
-                      BandCase{3, 800, 464, 14.0, false}, BandCase{4, 1024, 588, 16.0, true},
-                      BandCase{4, 1024, 588, 18.5, false}, BandCase{4, 1024, 588, 14.8, false}));
+                      BandCase{3, 800, 464, 14.6, false}, BandCase{4, 1024, 588, 16.0, true},
+                      BandCase{4, 1024, 588, 18.5, false}, BandCase{4, 1024, 588, 14.0, false},
+                      // 92.5 % and 108 % of the layout's radius are balls too; 88 % is not.
+                      BandCase{4, 1024, 588, 14.8, true}, BandCase{1, 800, 462, 11.0, true},
+                      BandCase{2, 1024, 587, 11.6, false}));
 
 TEST(RadiusArithmetic, StepsAreKeptInSinglePrecision) {
   float r = 10.0f;

@@ -97,6 +97,36 @@ TEST_F(Classify, NoChangeColoursKeepEverything) {
   }
 }
 
+TEST_F(Classify, VyrsOwnDrawingOverAProbeChangesNothing) {
+  // Where screen copies see the overlay, a line of Vyr's across a probe point is no colour of the
+  // game's: the tick keeps the layout, the status and the pockets, and places the overlay.
+  d.sim.SetCopiesSeeOverlay(true);
+  ShowGame(ProbePicture(0x415C94));
+  d.Tick();
+  ASSERT_EQ(d.app.tracking.tableType, 3);
+  d.app.overlay.Show();
+  for (const ProbePoint probe : {kMainProbe, kSecondProbe, kFrameProbe}) {
+    SCOPED_TRACE(::testing::Message() << probe.dx << ", " << probe.dy);
+    d.app.overlay.Line(static_cast<float>(probe.dx - 5), static_cast<float>(probe.dy), static_cast<float>(probe.dx + 5),
+                       static_cast<float>(probe.dy), kYellow);
+    d.app.tracking.pocketShift = {10, 10};  // would show if the pockets were rebuilt
+    ShowGame(ProbePicture(0x4F598D));       // and a new layout would be taken
+    d.Tick();
+    EXPECT_EQ(d.app.tracking.tableType, 3);
+    EXPECT_EQ(d.sim.StatusText(), "状态：8,9球原始窗口");
+    EXPECT_EQ(d.app.tracking.pocketTable.x[1], 56);
+    d.app.overlay.Clear();
+    d.app.tracking.pocketShift = {};
+    ShowGame(ProbePicture(0x415C94));
+    d.Tick();
+  }
+  // Off the probes, the tick reads the game as always.
+  d.app.overlay.Line(200, 200, 300, 200, kYellow);
+  ShowGame(ProbePicture(0x4F598D));
+  d.Tick();
+  EXPECT_EQ(d.app.tracking.tableType, 2);
+}
+
 TEST_F(Classify, UnknownOrCoveredTableTakesTheManualChoice) {
   struct Case {
     Colour frame;

@@ -62,6 +62,38 @@ TEST_F(Locator, FollowsTheGameWindow) {
   EXPECT_FALSE(d.sim.TimerEnabled(TimerId::AimLoop));
 }
 
+TEST_F(Locator, TheOverlayGoesBackOnTopOfAGameWindowThatIsNewOrHasComeBack) {
+  // Each step, and whether the tick that sees it raises the overlay.
+  WindowId game = d.AddGame({100, 50, 900, 650});
+  int raises = d.sim.OverlayRaises();
+  const auto tick = [&](const char* what, bool raised) {
+    d.Tick();
+    EXPECT_EQ(d.sim.OverlayRaises(), raises + (raised ? 1 : 0)) << what;
+    raises = d.sim.OverlayRaises();
+  };
+  tick("the game found", true);
+  tick("the same window again", false);
+  d.sim.MoveWindow(game, {120, 60, 920, 660});
+  tick("the same window, moved", false);
+  d.sim.MinimiseWindow(game);
+  tick("minimised", false);
+  d.sim.RestoreWindow(game);
+  tick("restored", true);
+  // The game's process ended abruptly and started again: another process, another window.
+  d.sim.CloseWindow(game);
+  game = d.sim.AddWindow(std::string(kGameWindowTitle), kGameProcess + 1, {120, 60, 920, 660});
+  tick("started again", true);
+  // Another window of the same process (a new table), without a tick in between that missed it.
+  d.sim.CloseWindow(game);
+  game = d.sim.AddWindow(std::string(kGameWindowTitle), kGameProcess + 1, {120, 60, 920, 660});
+  tick("another window of the process", true);
+  tick("and again the same", false);
+  d.sim.CloseWindow(game);
+  tick("closed", false);
+  d.AddGame({100, 50, 900, 650});
+  tick("opened again", true);
+}
+
 TEST_F(Locator, FirstWindowOfTheProcessWithAKnownSizeWins) {
   struct Case {
     const char* name;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "aiming/aim_point.h"
 #include "unit/aim_desk.h"
 
@@ -35,13 +37,13 @@ TEST(Solver, MakesTheAimForTheNearestPocket) {
   EXPECT_TRUE(d.sim.OverlayShown());
   EXPECT_EQ(d.sim.OverlayRaises(), 1);
 
-  // The drawing, in its order: ball, six aim points, the combination point, the aim line.
+  // The drawing, in its order: ball, six aim points, the aim line. No shot has set a combination
+  // target yet, so there is no yellow ring.
   const float r = 12.6f;
   std::vector<OverlayOp> expected = {ClearOp(), CircleOp(200, 200, r, kRed)};
   for (int i = 1; i <= 6; ++i) {
     expected.push_back(CircleOp(a.aimX[static_cast<std::size_t>(i)], a.aimY[static_cast<std::size_t>(i)], r, kRed));
   }
-  expected.push_back(CircleOp(a.aimX[0], a.aimY[0], r, kYellow));
   expected.push_back(LineOp(56, 81, 219, 216, kCyan));
   expected.push_back(ShowOp());
   EXPECT_EQ(d.drawing, expected);
@@ -49,6 +51,34 @@ TEST(Solver, MakesTheAimForTheNearestPocket) {
   // the ball, and is never chosen.
   EXPECT_GT(a.aimX[0], 200);
   EXPECT_GT(a.aimY[0], 200);
+}
+
+TEST(Solver, TheCombinationRingOnlyOnceAShotHasSetTheTarget) {
+  const auto yellowRings = [](const std::vector<OverlayOp>& drawing) {
+    return std::count_if(drawing.begin(), drawing.end(),
+                         [](const OverlayOp& op) { return op.kind == OverlayOp::Kind::Circle && op.colour == kYellow; });
+  };
+  AimDesk d(3);
+  d.PutBall(200, 200);
+  d.PointAt(200, 200);
+  ResetAim(d.app);  // a click before any aim (in Vyr's own window, say) sets no target
+  d.sim.Run([&] { SolveAim(d.app); });
+  EXPECT_EQ(yellowRings(d.drawing), 0);
+  EXPECT_EQ(d.sim.ScreenWithOverlay().At(AimDesk::kLeft + d.app.aim.aimX[0], AimDesk::kTop + d.app.aim.aimY[0] - 13),
+            d.table.At(d.app.aim.aimX[0], d.app.aim.aimY[0] - 13));
+
+  ResetAim(d.app);  // the shot: its aim point becomes the target
+  d.drawing.clear();
+  d.PointAt(200, 200);
+  d.sim.Run([&] { SolveAim(d.app); });
+  EXPECT_EQ(yellowRings(d.drawing), 1);
+
+  // Another table (the game closed) forgets the target, and the ring goes with it.
+  EndAimForTableChange(d.app, true);
+  d.drawing.clear();
+  d.PointAt(200, 200);
+  d.sim.Run([&] { SolveAim(d.app); });
+  EXPECT_EQ(yellowRings(d.drawing), 0);
 }
 
 TEST(Solver, EqualDistancesChooseTheLowerPocket) {
@@ -150,9 +180,10 @@ TEST(Solver, APocketOnTheBallKeepsItsAimPointAndIsChosen) {
 
 TEST(Reset, KeepsTheAimPointAsTheCombinationTarget) {
   AimDesk d(3);
-  ResetAim(d.app);  // before any aim: entry 0 stays at (0, 0)
+  ResetAim(d.app);  // before any aim: entry 0 stays at (0, 0), and is no target
   EXPECT_EQ(d.app.tracking.pocketTable.x[0], 0);
   EXPECT_EQ(d.app.tracking.pocketTable.y[0], 0);
+  EXPECT_FALSE(d.app.aim.combinationTarget);
 
   d.PutBall(200, 200);
   d.PointAt(200, 200);
@@ -165,6 +196,7 @@ TEST(Reset, KeepsTheAimPointAsTheCombinationTarget) {
     ResetAim(d.app);
     EXPECT_EQ(d.app.tracking.pocketTable.x[0], 219);
     EXPECT_EQ(d.app.tracking.pocketTable.y[0], 216);
+    EXPECT_TRUE(d.app.aim.combinationTarget);
     EXPECT_FALSE(d.app.aim.aimEngaged);
     EXPECT_FALSE(d.app.aim.reboundMode);
     EXPECT_EQ(d.app.aim.aimOffset, (Point16{2, 1}));  // the offset stays for the next aim

@@ -160,6 +160,68 @@ TEST(MainWindow, ShowsWhereThePlayerLeftItOnAVisibleScreen) {
   }
 }
 
+TEST(MainWindow, TheStoredPlaceHoldsAtEveryScale) {
+  // The place is the window's top-left corner in physical pixels; the window there is as large as
+  // the monitor's DPI makes it, and is kept wholly on the screen at that size.
+  struct Case {
+    int dpi;
+    const char* stored;
+    std::pair<int, int> place;
+  };
+  const Case cases[] = {
+      {96, "300,200", {300, 200}},       {144, "300,200", {300, 200}},
+      {96, "870,760", {870, 760}},       {144, "870,760", {1280 - 600, 1024 - 375}},
+      {120, "1000,900", {1280 - 500, 1024 - 313}}, {192, "100,100", {100, 100}},
+      {192, "600,700", {1280 - 800, 1024 - 500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.dpi << " DPI, stored " << c.stored);
+    Desk d;
+    d.sim.SetDpi(c.dpi);
+    d.sim.OwnStore()["WindowPlace"] = c.stored;
+    ASSERT_TRUE(d.Start());
+    EXPECT_EQ(d.sim.MainWindowPlace(), c.place);
+    ASSERT_FALSE(d.sim.FitRequests().empty());
+    const ScreenRect asked = d.sim.FitRequests().back();
+    EXPECT_EQ(asked.right - asked.left, ScaleToDpi(400, c.dpi));
+    EXPECT_EQ(asked.bottom - asked.top, ScaleToDpi(250, c.dpi));
+    // The size the window is given stays in layout pixels: the window scales it for its monitor.
+    EXPECT_EQ(d.sim.MainWindowSize(), std::make_pair(400, 250));
+  }
+}
+
+TEST(MainWindow, EveryControlOfTheTableScalesWithTheDpi) {
+  EXPECT_EQ(ScaleToDpi(250, 96), 250);
+  EXPECT_EQ(ScaleToDpi(250, 120), 313);  // 312.5: halves away from zero
+  EXPECT_EQ(ScaleToDpi(-500, 144), -750);
+  EXPECT_EQ(ScaleToDpi(-1, 144), -2);     // -1.5
+  EXPECT_EQ(ScaleToDpi(13, 192), 26);
+  for (const int dpi : {96, 120, 144, 192}) {
+    SCOPED_TRACE(::testing::Message() << dpi << " DPI");
+    for (const ControlInfo& info : MainWindowControls()) {
+      const ControlPlace p = ScaledPlace(info, dpi);
+      // Each edge is the layout's edge scaled, so that controls meeting at 96 DPI meet at every DPI.
+      EXPECT_EQ(p.x, ScaleToDpi(info.x, dpi)) << info.name;
+      EXPECT_EQ(p.y, ScaleToDpi(info.y, dpi)) << info.name;
+      EXPECT_EQ(p.y + p.height, ScaleToDpi(info.y + info.height, dpi)) << info.name;
+      if (info.width == 0) {
+        EXPECT_EQ(p.width, 0) << info.name << ": follows its text";
+      } else {
+        EXPECT_EQ(p.x + p.width, ScaleToDpi(info.x + info.width, dpi)) << info.name;
+      }
+      if (dpi == 96) {
+        EXPECT_EQ(p, (ControlPlace{info.x, info.y, info.width, info.height})) << info.name;
+      }
+      // Within half a pixel of the exact scaled length.
+      EXPECT_NEAR(p.height, info.height * dpi / 96.0, 1.0) << info.name;
+    }
+  }
+  // Two buttons one above the other at 96 DPI stay apart by the scaled gap.
+  const ControlPlace save = ScaledPlace(*FindControl(ControlId::Command1), 144);
+  const ControlPlace close = ScaledPlace(*FindControl(ControlId::Command2), 144);
+  EXPECT_EQ(close.y - (save.y + save.height), ScaleToDpi(164, 144) - ScaleToDpi(161, 144));
+}
+
 TEST(MainWindow, AMoveIsRememberedForTheNextStart) {
   Desk d;
   ASSERT_TRUE(d.Start());

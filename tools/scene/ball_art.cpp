@@ -94,7 +94,52 @@ BallLook SnookerLook(int i) {
 }
 
 void DrawShadedBall(Image& canvas, double cx, double cy, double r, const BallLook& look) {
+  DrawBall(canvas, cx, cy, r, look, BallDrawing{});
+}
+
+void DrawBall(Image& canvas, double cx, double cy, double r, const BallLook& look, const BallDrawing& how) {
   if (!(r > 0) || !std::isfinite(cx) || !std::isfinite(cy)) return;
+  if (how.flat || how.edge != BallEdge::Covered) {
+    // One sample at the pixel's centre: its colour, and the share of the ball by its distance.
+    const int x0 = std::max(0, static_cast<int>(std::floor(cx - r - 1)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(cy - r - 1)));
+    const int x1 = std::min(canvas.Width() - 1, static_cast<int>(std::ceil(cx + r + 1)));
+    const int y1 = std::min(canvas.Height() - 1, static_cast<int>(std::ceil(cy + r + 1)));
+    constexpr int kSteps = 16;
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) {
+        const double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
+        int inside = 0;
+        double rgb[3];
+        if (how.edge == BallEdge::Covered) {
+          // The share of 16 samples, as DrawShadedBall takes it, in the flat colour.
+          for (int sy = 0; sy < 4; ++sy) {
+            for (int sx = 0; sx < 4; ++sx) {
+              const double ux = x + (sx + 0.5) / 4 - 0.5 - cx, uy = y + (sy + 0.5) / 4 - 0.5 - cy;
+              inside += ux * ux + uy * uy <= r * r ? 1 : 0;
+            }
+          }
+        } else if (how.edge == BallEdge::HalfPixel) {
+          inside = static_cast<int>(std::lround(std::clamp(r + 0.5 - d, 0.0, 1.0) * kSteps));
+        } else {
+          inside = d <= r ? kSteps : 0;
+        }
+        if (inside == 0) continue;
+        if (how.flat) {
+          rgb[0] = RedOf(look.colour);
+          rgb[1] = GreenOf(look.colour);
+          rgb[2] = BlueOf(look.colour);
+        } else {
+          // The shaded surface at the nearest point of the disc.
+          const double k = d > r * 0.999 ? r * 0.999 / d : 1.0;
+          Surface(look, r, dx * k, dy * k, rgb);
+        }
+        const double sum[3] = {rgb[0] * inside, rgb[1] * inside, rgb[2] * inside};
+        BlendSamples(canvas, x, y, sum, inside, kSteps);
+      }
+    }
+    return;
+  }
   constexpr int kSamples = 4;
   const int x0 = std::max(0, static_cast<int>(std::floor(cx - r - 1)));
   const int y0 = std::max(0, static_cast<int>(std::floor(cy - r - 1)));

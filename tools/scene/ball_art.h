@@ -29,6 +29,19 @@ BallLook SnookerLook(int i);
 // from what was there: the edge is anti-aliased. Points off the canvas are clipped.
 void DrawShadedBall(Image& canvas, double cx, double cy, double r, const BallLook& look);
 
+// The ways a ball's picture may differ from one game build to another: shaded or one flat colour,
+// and an edge blended by the share of each pixel the ball covers, by the distance of the pixel's
+// centre from the ball's (from half a pixel inside the radius to half a pixel beyond it), or not
+// blended at all.
+enum class BallEdge { Covered, HalfPixel, Hard };
+struct BallDrawing {
+  bool flat = false;  // the ball's own colour all over: no light, highlight, stripe or number
+  BallEdge edge = BallEdge::Covered;
+  bool operator==(const BallDrawing&) const = default;
+};
+// Draws a ball as DrawShadedBall does, in one of those ways.
+void DrawBall(Image& canvas, double cx, double cy, double r, const BallLook& look, const BallDrawing& how);
+
 // Lays a pixel covered in part over what is there: `inside` of `samples` samples fell on the shape,
 // `sum` holds the red, green and blue they add up to. The edge of every shape drawn here.
 void BlendSamples(Image& canvas, int x, int y, const double sum[3], int inside, int samples);

@@ -27,6 +27,7 @@ int WindowHeight(int layout) { return kPictureWidth[layout] == 800 ? 600 : 768; 
 SceneMaker::SceneMaker(int layout, std::uint32_t seed)
     : layout_(layout),
       radius_(static_cast<double>(kBallRadiusTable[layout])),
+      ballRadius_(radius_),
       table_(assets::DrawTable(layout)),
       random_(seed) {
   // The first cloth pixel from each side, halfway between two pockets: the cushion's nose.
@@ -65,7 +66,7 @@ double SceneMaker::Uniform(double low, double high) {
 }
 
 bool SceneMaker::FitsOnCloth(double x, double y, bool allowPocket) const {
-  const double reach = radius_ + 1.0;
+  const double reach = ballRadius_ + 1.0;
   const Image& image = table_.image;
   for (int py = static_cast<int>(std::floor(y - reach)); py <= static_cast<int>(std::ceil(y + reach)); ++py) {
     for (int px = static_cast<int>(std::floor(x - reach)); px <= static_cast<int>(std::ceil(x + reach)); ++px) {
@@ -109,7 +110,10 @@ TableScene SceneMaker::Draw(std::string kind, std::vector<PlacedBall> balls) con
   const Image& table = table_.image;
   scene.window = Image(table.Width(), WindowHeight(layout_), 0x202020);
   for (int y = 0; y < table.Height(); ++y) std::copy_n(table.Row(y), table.Width(), scene.window.Row(y));
-  for (const PlacedBall& b : balls) DrawShadedBall(scene.window, b.x, b.y, radius_, b.look);
+  for (PlacedBall& b : balls) {
+    b.radius = ballRadius_;
+    DrawBall(scene.window, b.x, b.y, ballRadius_, b.look, style_.drawing);
+  }
   scene.balls = std::move(balls);
   return scene;
 }
@@ -117,7 +121,7 @@ TableScene SceneMaker::Draw(std::string kind, std::vector<PlacedBall> balls) con
 TableScene SceneMaker::Isolated(int count) {
   std::vector<PlacedBall> balls;
   double x = 0, y = 0;
-  for (int i = 0; i < count && RandomFreeCentre(balls, 4 * radius_, &x, &y); ++i) balls.push_back(RandomBall(x, y));
+  for (int i = 0; i < count && RandomFreeCentre(balls, 4 * ballRadius_, &x, &y); ++i) balls.push_back(RandomBall(x, y));
   return Draw("isolated", std::move(balls));
 }
 
@@ -127,7 +131,7 @@ TableScene SceneMaker::AgainstCushions(int count) {
   const auto& py = kPocketBaseY[layout_];
   // Straight stretches: between the corner and middle pockets along the long sides, between the
   // corner pockets along the short ones, kept three radii from every pocket point.
-  const double margin = 3 * radius_;
+  const double margin = 3 * ballRadius_;
   for (int i = 0; i < count * 20 && static_cast<int>(balls.size()) < count; ++i) {
     const int side = static_cast<int>(balls.size()) % 4;
     const double touch = Uniform(0.0, 0.45);  // the cloth between the ball's edge and the cushion
@@ -135,12 +139,12 @@ TableScene SceneMaker::AgainstCushions(int count) {
     if (side == 0 || side == 1) {
       const bool leftHalf = std::uniform_int_distribution<int>(0, 1)(random_) == 0;
       x = leftHalf ? Uniform(px[1] + margin, px[2] - margin) : Uniform(px[2] + margin, px[3] - margin);
-      y = side == 0 ? clothTop_ - 0.5 + radius_ + touch : clothBottom_ + 0.5 - radius_ - touch;
+      y = side == 0 ? clothTop_ - 0.5 + ballRadius_ + touch : clothBottom_ + 0.5 - ballRadius_ - touch;
     } else {
       y = Uniform(py[1] + margin, py[4] - margin);
-      x = side == 2 ? clothLeft_ - 0.5 + radius_ + touch : clothRight_ + 0.5 - radius_ - touch;
+      x = side == 2 ? clothLeft_ - 0.5 + ballRadius_ + touch : clothRight_ + 0.5 - ballRadius_ - touch;
     }
-    if (ClearOf(balls, x, y, 4 * radius_)) balls.push_back(RandomBall(x, y));
+    if (ClearOf(balls, x, y, 4 * ballRadius_)) balls.push_back(RandomBall(x, y));
   }
   return Draw("cushion", std::move(balls));
 }
@@ -149,10 +153,10 @@ TableScene SceneMaker::NearPockets() {
   std::vector<PlacedBall> balls;
   for (int k = 1; k <= 6; ++k) {
     for (int attempt = 0; attempt < 400; ++attempt) {
-      const double angle = Uniform(0, 2 * std::numbers::pi), distance = Uniform(0, 2.5 * radius_);
+      const double angle = Uniform(0, 2 * std::numbers::pi), distance = Uniform(0, 2.5 * ballRadius_);
       const double x = kPocketBaseX[layout_][k] + distance * std::cos(angle);
       const double y = kPocketBaseY[layout_][k] + distance * std::sin(angle);
-      if (FitsOnCloth(x, y, true) && ClearOf(balls, x, y, 4 * radius_)) {
+      if (FitsOnCloth(x, y, true) && ClearOf(balls, x, y, 4 * ballRadius_)) {
         balls.push_back(RandomBall(x, y));
         break;
       }
@@ -162,7 +166,7 @@ TableScene SceneMaker::NearPockets() {
 }
 
 TableScene SceneMaker::Pair(double degrees, double gap) {
-  const double a = degrees * std::numbers::pi / 180.0, d = 2 * radius_ + gap;
+  const double a = degrees * std::numbers::pi / 180.0, d = 2 * ballRadius_ + gap;
   for (int attempt = 0; attempt < 2000; ++attempt) {
     double x = 0, y = 0;
     if (!RandomFreeCentre({}, 0, &x, &y)) break;
@@ -181,9 +185,9 @@ TableScene SceneMaker::Cluster(int count) {
     balls.push_back(RandomBall(x, y));
     for (int tries = 0; tries < 500 && static_cast<int>(balls.size()) < count; ++tries) {
       const PlacedBall& from = balls[std::uniform_int_distribution<std::size_t>(0, balls.size() - 1)(random_)];
-      const double a = Uniform(0, 2 * std::numbers::pi), d = 2 * radius_ + Uniform(0.0, 0.25);
+      const double a = Uniform(0, 2 * std::numbers::pi), d = 2 * ballRadius_ + Uniform(0.0, 0.25);
       const double nx = from.x + d * std::cos(a), ny = from.y + d * std::sin(a);
-      if (FitsOnCloth(nx, ny, false) && ClearOf(balls, nx, ny, 2 * radius_)) balls.push_back(RandomBall(nx, ny));
+      if (FitsOnCloth(nx, ny, false) && ClearOf(balls, nx, ny, 2 * ballRadius_)) balls.push_back(RandomBall(nx, ny));
     }
     if (static_cast<int>(balls.size()) == count) return Draw("cluster", std::move(balls));
   }
@@ -198,7 +202,7 @@ TableScene SceneMaker::Flower() {
     std::vector<PlacedBall> balls{RandomBall(x, y)};
     bool fits = true;
     for (int k = 0; k < 6 && fits; ++k) {
-      const double a = turn + k * std::numbers::pi / 3, d = 2 * radius_;
+      const double a = turn + k * std::numbers::pi / 3, d = 2 * ballRadius_;
       const double nx = x + d * std::cos(a), ny = y + d * std::sin(a);
       fits = FitsOnCloth(nx, ny, false);
       balls.push_back(RandomBall(nx, ny));
@@ -215,7 +219,7 @@ TableScene SceneMaker::PairAgainstCushion() {
     const PlacedBall& a = one.balls.front();
     // The second ball on the cloth side, touching the first.
     const double towardsCloth = std::atan2(kPocketBaseY[layout_][2] + 150 - a.y, 400 - a.x);
-    const double angle = towardsCloth + Uniform(-1.2, 1.2), d = 2 * radius_ + Uniform(0.0, 0.2);
+    const double angle = towardsCloth + Uniform(-1.2, 1.2), d = 2 * ballRadius_ + Uniform(0.0, 0.2);
     const double x2 = a.x + d * std::cos(angle), y2 = a.y + d * std::sin(angle);
     if (!FitsOnCloth(x2, y2, false)) continue;
     return Draw("cushion pair", {a, RandomBall(x2, y2)});
@@ -225,11 +229,11 @@ TableScene SceneMaker::PairAgainstCushion() {
 
 TableScene SceneMaker::PairNearPocket(int pocket) {
   for (int attempt = 0; attempt < 2000; ++attempt) {
-    const double a = Uniform(0, 2 * std::numbers::pi), distance = Uniform(0, 2 * radius_);
+    const double a = Uniform(0, 2 * std::numbers::pi), distance = Uniform(0, 2 * ballRadius_);
     const double x = kPocketBaseX[layout_][pocket] + distance * std::cos(a);
     const double y = kPocketBaseY[layout_][pocket] + distance * std::sin(a);
     if (!FitsOnCloth(x, y, true)) continue;
-    const double b = Uniform(0, 2 * std::numbers::pi), d = 2 * radius_ + Uniform(0.0, 0.2);
+    const double b = Uniform(0, 2 * std::numbers::pi), d = 2 * ballRadius_ + Uniform(0.0, 0.2);
     const double x2 = x + d * std::cos(b), y2 = y + d * std::sin(b);
     if (!FitsOnCloth(x2, y2, true)) continue;
     return Draw("pocket pair", {RandomBall(x, y), RandomBall(x2, y2)});

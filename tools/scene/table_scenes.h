@@ -20,6 +20,14 @@ namespace vyr::scene {
 struct PlacedBall {
   double x = 0, y = 0;  // the centre in window pixels; pixel (x, y) is the unit square centred on (x, y)
   BallLook look;
+  double radius = 0;    // as drawn; 0 until the scene is drawn
+};
+
+// How the balls of the scenes are drawn: their size against the layout's radius, and their
+// picture (shaded with a covered edge, as the game draws them, unless said otherwise).
+struct BallStyle {
+  double scale = 1.0;
+  BallDrawing drawing;
 };
 
 // One generated game window: the table with its balls from the window's top-left corner.
@@ -39,7 +47,13 @@ class SceneMaker {
   SceneMaker(int layout, std::uint32_t seed);
 
   int Layout() const { return layout_; }
-  double Radius() const { return radius_; }
+  double Radius() const { return radius_; }  // the layout's ball radius
+  // The balls of the scenes made from now on; their radius is the layout's times the scale.
+  void SetStyle(const BallStyle& style) {
+    style_ = style;
+    ballRadius_ = radius_ * style.scale;
+  }
+  double BallRadius() const { return ballRadius_; }
   // The reference picture of the layout: the empty table.
   const Image& Table() const { return table_.image; }
 
@@ -80,6 +94,8 @@ class SceneMaker {
 
   int layout_;
   double radius_;
+  BallStyle style_;
+  double ballRadius_;  // the balls' own
   assets::TablePicture table_;
   std::mt19937 random_;
   // The cloth's edges along the straight stretches of cushion: the first row or column of cloth.

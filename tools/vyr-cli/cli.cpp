@@ -102,6 +102,7 @@ void Aim(const CommandLine& line, Json& json) {
   if (line.target) {
     app.tracking.pocketTable.x[0] = static_cast<std::int16_t>(line.target->first);
     app.tracking.pocketTable.y[0] = static_cast<std::int16_t>(line.target->second);
+    app.aim.combinationTarget = true;  // as if a shot had been made with that aim point
   }
   if (line.offset) {
     app.aim.aimOffset = {static_cast<std::int16_t>(line.offset->first), static_cast<std::int16_t>(line.offset->second)};

@@ -13,8 +13,9 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "platform/win32/copy_exclusion.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/screen_copy.h"
-#include "tracking/tracking.h"
 #endif
 
 namespace vyr::cli {
@@ -226,6 +227,8 @@ void Capture(const CommandLine& line, Json& json) {
     MultiByteToWideChar(CP_UTF8, 0, t.data(), static_cast<int>(t.size()), wide.data(), length);
     return wide;
   }();
+  // Physical pixels: on a scaled screen the window's rectangle and the copy are the game's own.
+  win32::BecomeDpiAware();
   HWND game = FindWindowW(nullptr, title.c_str());
   if (game == nullptr) throw Refusal("capture: the game window is not open");
   if (IsIconic(game)) throw Refusal("capture: the game window is minimised");
@@ -235,10 +238,18 @@ void Capture(const CommandLine& line, Json& json) {
   if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
     throw Refusal("capture: the game window is " + std::to_string(width) + " x " + std::to_string(height));
   }
-  // The same copy as the ball finder's: the screen as the game shows it, without Vyr's overlay.
+  // The same copy as the ball finder's: the screen as the game shows it, without Vyr's overlay. A
+  // running Vyr keeps its overlay out of the copy (off the screen for a moment, where the system
+  // cannot leave it out).
   Image shot(width, height);
   win32::DibSection buffer;
-  if (!win32::CopyScreenArea(r.left, r.top, shot, buffer)) throw Refusal("capture: the screen could not be copied");
+  {
+    const win32::OtherOverlayOutOfCopies gameOnly;
+    if (gameOnly.Result() == win32::OtherOverlayOutOfCopies::State::NoAnswer) {
+      throw Refusal("capture: Vyr is running but did not take its overlay off the screen in time; try again");
+    }
+    if (!win32::CopyScreenArea(r.left, r.top, shot, buffer)) throw Refusal("capture: the screen could not be copied");
+  }
   WriteShot(output, shot);
   json.BeginObject();
   json.Key("file").String(output);

@@ -108,6 +108,7 @@ void SimDesktop::ReleaseButton(MouseButton button) {
 void SimDesktop::Deliver(const Event& event) {
   if (ended_ || sink_ == nullptr) return;
   lastLook_ = now_;  // the message loop has just fetched this event from the queue
+  ShowPainted();
   try {
     sink_->Handle(event);
   } catch (const SimProcessEnded&) {
@@ -115,6 +116,7 @@ void SimDesktop::Deliver(const Event& event) {
 }
 
 void SimDesktop::Pump() {
+  ShowPainted();
   while (!queue_.empty() && !ended_) {
     const Event e = queue_.front();
     queue_.pop_front();
@@ -151,6 +153,7 @@ void SimDesktop::RunPendingMessages() {
     }
   }
   if (!look) return;
+  ShowPainted();
   lastLook_ = now_;
   ++queueLooks_;
   while (!queue_.empty() && !ended_) {
@@ -183,18 +186,27 @@ Image SimDesktop::Screen() const {
 
 Image SimDesktop::ScreenWithOverlay() const {
   Image out = Screen();
+  if (!overlayShown_ || overlayBlank_) return out;
   for (int y = 0; y < overlaySurface_.Height(); ++y) {
     for (int x = 0; x < overlaySurface_.Width(); ++x) {
       const Colour c = overlaySurface_.At(x, y);
-      if (overlayShown_ && c != 0xFFFFC0) out.Plot(overlayRect_.left + x, overlayRect_.top + y, c);
+      if (c != 0xFFFFC0) out.Plot(overlayRect_.left + x, overlayRect_.top + y, c);
     }
   }
   return out;
 }
 
+Colour SimDesktop::CopiedPixel(int x, int y) const {
+  if (copiesSeeOverlay_ && overlayShown_ && !overlayBlank_) {
+    const int ox = x - overlayRect_.left, oy = y - overlayRect_.top;
+    if (overlaySurface_.Contains(ox, oy) && overlaySurface_.At(ox, oy) != 0xFFFFC0) return overlaySurface_.At(ox, oy);
+  }
+  return ComposedPixel(x, y);
+}
+
 Colour SimDesktop::ScreenPixel(int x, int y) {
   if (!screen_.Contains(x, y)) return kInvalidColour;
-  return ComposedPixel(x, y);
+  return CopiedPixel(x, y);
 }
 
 bool SimDesktop::CaptureScreenBox(int left, int top, Image& into, PixelBox box) {
@@ -205,7 +217,7 @@ bool SimDesktop::CaptureScreenBox(int left, int top, Image& into, PixelBox box) 
     for (int x = clipped.left; x < clipped.left + clipped.width; ++x) {
       const long long sx = static_cast<long long>(left) + x, sy = static_cast<long long>(top) + y;
       const bool onScreen = sx >= 0 && sy >= 0 && sx < screen_.Width() && sy < screen_.Height();
-      into.Set(x, y, onScreen ? ComposedPixel(static_cast<int>(sx), static_cast<int>(sy)) : 0);  // black off the screen
+      into.Set(x, y, onScreen ? CopiedPixel(static_cast<int>(sx), static_cast<int>(sy)) : 0);  // black off the screen
     }
   }
   for (std::size_t i = 0; i < atCaptureActions_.size();) {
@@ -252,6 +264,7 @@ void SimDesktop::ShowMainWindowAt(int left, int top) {
 }
 
 ScreenRect SimDesktop::FitOnScreen(ScreenRect rect) {
+  fitRequests_.push_back(rect);
   const long long width = static_cast<long long>(rect.right) - rect.left;
   const long long height = static_cast<long long>(rect.bottom) - rect.top;
   const long long left = std::clamp<long long>(rect.left, 0, std::max<long long>(0, screen_.Width() - width));
@@ -377,15 +390,25 @@ std::vector<ShownWindow> SimDesktop::ShownWindowsAbove(WindowId window) {
 
 void SimDesktop::OverlayPresent(const Image& surface, PixelBox changed) {
   // The window shows the new pixels inside the changed box only; elsewhere what it showed before.
-  if (overlaySurface_.Width() != surface.Width() || overlaySurface_.Height() != surface.Height()) {
-    overlaySurface_.Resize(surface.Width(), surface.Height(), 0xFFFFC0);
+  if (overlayPainted_.Width() != surface.Width() || overlayPainted_.Height() != surface.Height()) {
+    overlayPainted_.Resize(surface.Width(), surface.Height(), 0xFFFFC0);
   }
   const PixelBox box = ClipBox(changed, surface.Width(), surface.Height());
   for (int y = box.top; y < box.top + box.height; ++y) {
-    for (int x = box.left; x < box.left + box.width; ++x) overlaySurface_.Set(x, y, surface.At(x, y));
+    for (int x = box.left; x < box.left + box.width; ++x) overlayPainted_.Set(x, y, surface.At(x, y));
   }
+  paintPending_ = true;
+  if (!presentsLate_) ShowPainted();
   ++overlayPresents_;
   overlayPresentedBoxes_.push_back(box);
+}
+
+void SimDesktop::OverlayBlank(bool blank, const Image&, PixelBox) {
+  // The screen shows the change at once; what was presented meanwhile is already in the surface.
+  if (blank && !overlayBlank_) ++overlayBlanks_;
+  overlayBlank_ = blank;
+  // Going blank waits until the screen shows it; what the window painted before is on it after.
+  ShowPainted();
 }
 
 void SimDesktop::OverlayPlace(int left, int top, int width, int height) {

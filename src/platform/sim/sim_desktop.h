@@ -126,6 +126,15 @@ class SimDesktop : public Platform {
   int CaptureCount() const { return captures_; }
   const std::vector<PixelBox>& CapturedBoxes() const { return capturedBoxes_; }  // clipped, in order
 
+  // Whether screen copies see the overlay, as under Wine and on Windows before version 2004 (off
+  // by default: the system leaves it out, as the newer Windows does).
+  void SetCopiesSeeOverlay(bool see) { copiesSeeOverlay_ = see; }
+  // Whether what the overlay paints reaches the screen only when the program next looks at its
+  // queue (as under Wine), instead of at once.
+  void SetPresentsShowLate(bool late) { presentsLate_ = late; }
+  bool OverlayBlankNow() const { return overlayBlank_; }
+  int OverlayBlanks() const { return overlayBlanks_; }  // times it went blank for a copy
+
   // The overlay as it is on screen.
   const Image& OverlaySurface() const { return overlaySurface_; }
   ScreenRect OverlayRect() const { return overlayRect_; }
@@ -147,6 +156,9 @@ class SimDesktop : public Platform {
   void ShowMainWindowCentred() override;
   void ShowMainWindowAt(int left, int top) override;
   ScreenRect FitOnScreen(ScreenRect rect) override;
+  int DpiAt(int, int) override { return dpi_; }
+  void SetDpi(int dpi) { dpi_ = dpi; }  // of the whole screen
+  const std::vector<ScreenRect>& FitRequests() const { return fitRequests_; }
   void SetMainWindowVisible(bool visible) override {
     mainWindowVisible_ = visible;
     if (visible) mainWindowMinimised_ = false;
@@ -183,6 +195,8 @@ class SimDesktop : public Platform {
   void OverlayPlace(int left, int top, int width, int height) override;
   void OverlayShow() override { overlayShown_ = true; }
   void OverlayRaise() override { ++overlayRaises_; }
+  bool OverlayLeftOutOfCopies() override { return !copiesSeeOverlay_; }
+  void OverlayBlank(bool blank, const Image& surface, PixelBox drawn) override;
   HookId InstallMouseHook() override;
   void RemoveMouseHook(HookId hook) override;
   void SubclassMainWindow() override;
@@ -198,13 +212,21 @@ class SimDesktop : public Platform {
   };
 
   const Window* FindWindowPtr(WindowId id) const;
-  Colour ComposedPixel(int x, int y) const;  // on the screen
+  Colour ComposedPixel(int x, int y) const;  // on the screen, without the overlay
+  Colour CopiedPixel(int x, int y) const;    // as a screen copy sees it
+  void ShowPainted() {  // the overlay's paint reaches the screen
+    if (!paintPending_) return;
+    overlaySurface_ = overlayPainted_;
+    paintPending_ = false;
+  }
 
   EventSink* sink_ = nullptr;
   Image screen_;  // only its size is used; the content is composed from the windows
   std::vector<Window> windows_;  // bottom of the z-order first
   WindowId nextWindowId_ = 0x10010;
   int bitsPerPixel_ = 32;
+  int dpi_ = 96;
+  std::vector<ScreenRect> fitRequests_;
   bool anotherCopy_ = false;
   bool ended_ = false;
   std::vector<MessageBoxShown> messageBoxes_;
@@ -256,6 +278,12 @@ class SimDesktop : public Platform {
   Image overlaySurface_;
   ScreenRect overlayRect_;
   bool overlayShown_ = false;
+  bool copiesSeeOverlay_ = false;
+  bool overlayBlank_ = false;
+  bool presentsLate_ = false;
+  bool paintPending_ = false;
+  Image overlayPainted_;  // what the overlay window has painted; on the screen at once unless late
+  int overlayBlanks_ = 0;
   int overlayRaises_ = 0;
   int overlayPresents_ = 0;
   std::vector<PixelBox> overlayPresentedBoxes_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/controls.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/palette.h"
@@ -37,22 +38,26 @@ void Disc(HDC dc, int cx, int cy, int r, COLORREF fill, COLORREF edge) {
   Ellipse(dc, cx - r, cy - r, cx + r + 1, cy + r + 1);
 }
 
-// A small gear: eight teeth round a ring.
-void Gear(HDC dc, int cx, int cy, COLORREF colour) {
+// A small gear: eight teeth round a ring, for the DPI.
+void Gear(HDC dc, int cx, int cy, COLORREF colour, int dpi) {
+  const auto s = [dpi](int layoutPixels) { return ScaleToDpi(layoutPixels, dpi); };
+  const double reach = 5.5 * dpi / kLayoutDpi;
   for (int i = 0; i < 8; ++i) {
     const double a = i * 3.14159265358979 / 4.0;
-    const int x = cx + static_cast<int>(std::lround(5.5 * std::cos(a)));
-    const int y = cy + static_cast<int>(std::lround(5.5 * std::sin(a)));
-    Fill(dc, x - 1, y - 1, 3, 3, colour);
+    const int x = cx + static_cast<int>(std::lround(reach * std::cos(a)));
+    const int y = cy + static_cast<int>(std::lround(reach * std::sin(a)));
+    Fill(dc, x - s(1), y - s(1), s(3), s(3), colour);
   }
-  Disc(dc, cx, cy, 4, colour, colour);
-  Disc(dc, cx, cy, 1, kPaper, kPaper);
+  Disc(dc, cx, cy, s(4), colour, colour);
+  Disc(dc, cx, cy, s(1), kPaper, kPaper);
 }
 
 }  // namespace
 
-void PaintMainPanel(HDC target, const RECT& area, HFONT textFont, HFONT titleFont) {
+void PaintMainPanel(HDC target, const RECT& area, HFONT textFont, HFONT titleFont, int dpi) {
   const int width = area.right - area.left, height = area.bottom - area.top;
+  // The picture is laid out in layout pixels (96 DPI); every place and size is scaled to `dpi`.
+  const auto s = [dpi](int layoutPixels) { return ScaleToDpi(layoutPixels, dpi); };
   // Drawn off screen first, so the panel never flickers.
   MemoryDC dc(target);
   GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, width, height));
@@ -60,44 +65,44 @@ void PaintMainPanel(HDC target, const RECT& area, HFONT textFont, HFONT titleFon
   SetBkMode(dc.get(), TRANSPARENT);
 
   Fill(dc.get(), 0, 0, width, height, kPaper);
-  Fill(dc.get(), 0, 0, width, kStripHeight, kStrip);
+  Fill(dc.get(), 0, 0, width, s(kStripHeight), kStrip);
   {
     Selection font(dc.get(), textFont);
-    Text(dc.get(), 8, 5, L"Vyr 瞄准器", kStripText);
+    Text(dc.get(), s(8), s(5), L"Vyr 瞄准器", kStripText);
   }
 
   // The minimise mark under its click area (308, 4, 29 x 13) and the close cross (368, 4).
-  Fill(dc.get(), 308, 4, 29, 13, RGB(60, 110, 90));
-  Line(dc.get(), 316, 13, 329, 13, RGB(240, 240, 240), 2);
-  Fill(dc.get(), 368, 4, 29, 13, kAccent);
-  Line(dc.get(), 378, 6, 387, 14, RGB(255, 255, 255), 2);
-  Line(dc.get(), 387, 6, 378, 14, RGB(255, 255, 255), 2);
+  Fill(dc.get(), s(308), s(4), s(337) - s(308), s(17) - s(4), RGB(60, 110, 90));
+  Line(dc.get(), s(316), s(13), s(329), s(13), RGB(240, 240, 240), s(2));
+  Fill(dc.get(), s(368), s(4), s(397) - s(368), s(17) - s(4), kAccent);
+  Line(dc.get(), s(378), s(6), s(387), s(14), RGB(255, 255, 255), s(2));
+  Line(dc.get(), s(387), s(6), s(378), s(14), RGB(255, 255, 255), s(2));
 
   // The emblem: a piece of cloth with a ball and its aim line, left of the status line.
-  Fill(dc.get(), 20, 40, 72, 52, kCloth);
-  Line(dc.get(), 28, 84, 70, 54, RGB(0, 230, 230), 1);
-  Disc(dc.get(), 76, 50, 7, RGB(230, 60, 40), RGB(120, 20, 10));
-  Disc(dc.get(), 64, 59, 7, RGB(250, 250, 250), RGB(150, 150, 150));
+  Fill(dc.get(), s(20), s(40), s(92) - s(20), s(92) - s(40), kCloth);
+  Line(dc.get(), s(28), s(84), s(70), s(54), RGB(0, 230, 230), s(1));
+  Disc(dc.get(), s(76), s(50), s(7), RGB(230, 60, 40), RGB(120, 20, 10));
+  Disc(dc.get(), s(64), s(59), s(7), RGB(250, 250, 250), RGB(150, 150, 150));
   {
     Selection font(dc.get(), titleFont);
-    Text(dc.get(), 108, 28, L"Vyr", kStrip);
+    Text(dc.get(), s(108), s(28), L"Vyr", kStrip);
   }
 
   // The two conditions under which the aid works.
   {
     Selection font(dc.get(), textFont);
-    Text(dc.get(), 20, 112, L"使用前请注意：", kAccent);
-    Text(dc.get(), 20, 134, L"1. 在游戏的设置中关闭“阴影”效果；", kInk);
-    Text(dc.get(), 20, 154, L"2. 8球/9球请将台面颜色设置为绿色。", kInk);
-    Text(dc.get(), 20, 180, L"F2 瞄准  F3 反弹  F4 取消  F5-F8 微调  F9 隐藏/显示", RGB(110, 110, 110));
+    Text(dc.get(), s(20), s(112), L"使用前请注意：", kAccent);
+    Text(dc.get(), s(20), s(134), L"1. 在游戏的设置中关闭“阴影”效果；", kInk);
+    Text(dc.get(), s(20), s(154), L"2. 8球/9球请将台面颜色设置为绿色。", kInk);
+    Text(dc.get(), s(20), s(180), L"F2 瞄准  F3 反弹  F4 取消  F5-F8 微调  F9 隐藏/显示", RGB(110, 110, 110));
   }
 
   // The gear and its word under the open-settings area (4, 224, 68 x 15).
-  Fill(dc.get(), 0, height - 30, width, 30, kBand);
-  Gear(dc.get(), 12, 231, kStrip);
+  Fill(dc.get(), 0, height - s(30), width, s(30), kBand);
+  Gear(dc.get(), s(12), s(231), kStrip, dpi);
   {
     Selection font(dc.get(), textFont);
-    Text(dc.get(), 24, 226, L"设置", kStrip);
+    Text(dc.get(), s(24), s(226), L"设置", kStrip);
   }
 
   BitBlt(target, area.left, area.top, width, height, dc.get(), 0, 0, SRCCOPY);

@@ -6,16 +6,20 @@
 #include <windowsx.h>
 
 #include "app/app.h"
+#include "platform/win32/copy_exclusion.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/palette.h"
 #include "platform/win32/text.h"
 
 namespace vyr::win32 {
 namespace {
 
-constexpr wchar_t kMainClass[] = L"VyrMain";
+constexpr const wchar_t* kMainClass = kMainWindowClass;
 constexpr wchar_t kPanelClass[] = L"VyrPanel";
 constexpr UINT_PTR kTrackerTimer = 1;
 constexpr UINT_PTR kAimLoopTimer = 2;
+constexpr UINT_PTR kOtherCopyTimer = 3;  // ends another program's copy that never said it was done
+constexpr int kComboListHeight = 120;     // layout pixels: the drop-down list with its items
 
 MainWindow* Owner(HWND window) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
@@ -65,20 +69,21 @@ MainWindow::~MainWindow() {
   if (window_ != nullptr) DestroyWindow(window_);
 }
 
-bool MainWindow::Create(HINSTANCE instance, Deliver deliver) {
+bool MainWindow::Create(HINSTANCE instance, Deliver deliver, OtherCopy otherCopy) {
   deliver_ = std::move(deliver);
+  otherCopy_ = std::move(otherCopy);
+  otherCopyMessage_ = RegisterWindowMessageW(kOverlayOutOfCopyMessage);
   if (!RegisterClasses(instance, &MainWindow::WindowProc, &MainWindow::PanelProc)) return false;
 
-  // 宋体 at 9 points: 12 pixels, a Chinese character 12 wide and a Latin letter 6.
-  font_.Reset(CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体"));
-  titleFont_.Reset(CreateFontW(-28, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial"));
   faceBrush_.Reset(CreateSolidBrush(kPaper));
 
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, kMainClass, L"Vyr", WS_POPUP | WS_CLIPCHILDREN,
                             0, 0, kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance, this);
   if (window_ == nullptr) return false;
+  // Laid out for the DPI of the monitor it is made on.
+  dpi_ = WindowDpi(window_);
+  MakeFonts();
+  SetWindowPos(window_, nullptr, 0, 0, Scaled(layoutWidth_), Scaled(layoutHeight_), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1))) {
     SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -102,41 +107,42 @@ void MainWindow::CreateControls(HINSTANCE instance) {
     const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(info.id));
     if (info.parent != previousParent) firstOfGroup = true;
     previousParent = info.parent;
+    // Every control of the table where the window's DPI puts it.
+    const ControlPlace at = PlaceOf(info);
     HWND control = nullptr;
     switch (info.kind) {
       case ControlKind::Panel:
       case ControlKind::Frame:
-        control = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, caption.c_str(), WS_CHILD | WS_VISIBLE, info.x,
-                                  info.y, info.width, info.height, parent, id, instance, this);
+        control = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, caption.c_str(), WS_CHILD | WS_VISIBLE, at.x, at.y,
+                                  at.width, at.height, parent, id, instance, this);
         break;
       case ControlKind::Label: {
         // A label of two lines breaks where its text has a space, not where the font runs out
         // of room: it draws itself.
         const bool twoLines = info.height >= 24 && info.caption.find(' ') != std::string_view::npos;
         const DWORD kind = twoLines ? SS_OWNERDRAW : (SS_LEFT | SS_NOPREFIX);
-        control = CreateWindowExW(0, L"STATIC", caption.c_str(), WS_CHILD | WS_VISIBLE | SS_NOTIFY | kind, info.x,
-                                  info.y, info.width, info.height, parent, id, instance, nullptr);
+        control = CreateWindowExW(0, L"STATIC", caption.c_str(), WS_CHILD | WS_VISIBLE | SS_NOTIFY | kind, at.x, at.y,
+                                  at.width, at.height, parent, id, instance, nullptr);
         break;
       }
       case ControlKind::OptionButton:
         control = CreateWindowExW(0, L"BUTTON", caption.c_str(),
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_RADIOBUTTON | (firstOfGroup ? WS_GROUP : 0),
-                                  info.x, info.y, info.width, info.height, parent, id, instance, nullptr);
+                                  at.x, at.y, at.width, at.height, parent, id, instance, nullptr);
         firstOfGroup = false;
         break;
       case ControlKind::CheckBox:
-        control = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX,
-                                  info.x, info.y, info.width, info.height, parent, id, instance, nullptr);
+        control = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX, at.x,
+                                  at.y, at.width, at.height, parent, id, instance, nullptr);
         break;
       case ControlKind::Button:
         // Drawn flat in the window's own colours; still a button to the keyboard and to screen readers.
-        control = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
-                                  info.x, info.y, info.width, info.height, parent, id, instance, nullptr);
+        control = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, at.x,
+                                  at.y, at.width, at.height, parent, id, instance, nullptr);
         break;
       case ControlKind::ComboBox:
-        // The height covers the dropped-down list as well.
         control = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN,
-                                  info.x, info.y, info.width, 120, parent, id, instance, nullptr);
+                                  at.x, at.y, at.width, at.height, parent, id, instance, nullptr);
         break;
     }
     if (control == nullptr) continue;
@@ -166,6 +172,53 @@ void MainWindow::CreateControls(HINSTANCE instance) {
   }
 }
 
+ControlPlace MainWindow::PlaceOf(const ControlInfo& info) const {
+  ControlPlace at = ScaledPlace(info, static_cast<int>(dpi_));
+  // The panels lie where the program last put them.
+  if (const auto placed = panelPlaces_.find(info.id); placed != panelPlaces_.end()) {
+    at.x = Scaled(placed->second.x);
+    at.y = Scaled(placed->second.y);
+  }
+  // A drop-down list's height covers the dropped-down list as well.
+  if (info.kind == ControlKind::ComboBox) at.height = Scaled(kComboListHeight);
+  return at;
+}
+
+void MainWindow::MakeFonts() {
+  // 宋体 at 9 points: 12 pixels at 96 DPI, a Chinese character 12 wide and a Latin letter 6.
+  font_.Reset(CreateFontW(-Scaled(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体"));
+  titleFont_.Reset(CreateFontW(-Scaled(28), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial"));
+}
+
+void MainWindow::LayOut() {
+  SetWindowPos(window_, nullptr, 0, 0, Scaled(layoutWidth_), Scaled(layoutHeight_),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  for (const ControlInfo& info : MainWindowControls()) {
+    HWND control = Control(info.id);
+    if (control == nullptr) continue;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    const ControlPlace at = PlaceOf(info);
+    SetWindowPos(control, nullptr, at.x, at.y, at.width, at.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (info.kind == ControlKind::Label && info.width == 0) FitLabelToText(control);
+  }
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void MainWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
+  if (dpi == 0 || dpi == dpi_) return;
+  dpi_ = dpi;
+  // The old fonts stay selected in the controls until the new ones are given.
+  GdiObject<HFONT> oldFont(std::move(font_)), oldTitle(std::move(titleFont_));
+  MakeFonts();
+  LayOut();
+  // Where the system suggests, unless the program is putting the window in a place of its own.
+  if (suggested != nullptr && !placing_) {
+    SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 HWND MainWindow::Control(ControlId id) const {
   const auto it = controls_.find(id);
   return it == controls_.end() ? nullptr : it->second;
@@ -174,7 +227,7 @@ HWND MainWindow::Control(ControlId id) const {
 void MainWindow::FitLabelToText(HWND label) {
   const std::wstring text = WindowText(label);
   WindowDC dc(label);
-  SIZE size{0, 12};
+  SIZE size{0, Scaled(12)};
   {
     Selection font(dc.get(), font_.get());
     if (!text.empty()) GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
@@ -192,7 +245,9 @@ void MainWindow::RedrawUnder(HWND label, const RECT& before) {
 }
 
 void MainWindow::SetSize(int width, int height) {
-  SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  layoutWidth_ = width;
+  layoutHeight_ = height;
+  SetWindowPos(window_, nullptr, 0, 0, Scaled(width), Scaled(height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::ShowCentred() {
@@ -207,7 +262,12 @@ void MainWindow::ShowCentred() {
 }
 
 void MainWindow::ShowAt(int left, int top) {
+  // On a monitor of another DPI the window lays itself out again, here, not where the system
+  // would put it.
+  placing_ = true;
   SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  OnDpiChanged(WindowDpi(window_), nullptr);  // where the system says nothing of it
+  placing_ = false;
   ShowWindow(window_, SW_SHOW);
   UpdateWindow(window_);
 }
@@ -221,8 +281,12 @@ void MainWindow::RequestVisible(bool visible) {
 }
 
 void MainWindow::SetPanelPosition(Panel panel, int left, int top) {
-  HWND control = Control(panel == Panel::Main ? ControlId::Picture2 : ControlId::Frame1);
-  if (control != nullptr) SetWindowPos(control, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const ControlId id = panel == Panel::Main ? ControlId::Picture2 : ControlId::Frame1;
+  panelPlaces_[id] = POINT{left, top};
+  HWND control = Control(id);
+  if (control != nullptr) {
+    SetWindowPos(control, nullptr, Scaled(left), Scaled(top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void MainWindow::PrepareOpenSettingsLabel() {
@@ -286,6 +350,16 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam
 }
 
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == otherCopyMessage_ && otherCopyMessage_ != 0) {
+    // Another program's copy: the overlay leaves the screen until it is done, at most a few seconds.
+    const bool begins = wParam != 0;
+    if (begins) {
+      SetTimer(window_, kOtherCopyTimer, kOtherCopyLimitMs, nullptr);
+    } else {
+      KillTimer(window_, kOtherCopyTimer);
+    }
+    return otherCopy_ ? otherCopy_(begins) : 0;
+  }
   switch (message) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -293,6 +367,10 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kTrackerTimer) deliver_(TimerTick{TimerId::Tracker});
       if (wParam == kAimLoopTimer) deliver_(TimerTick{TimerId::AimLoop});
+      if (wParam == kOtherCopyTimer) {
+        KillTimer(window_, kOtherCopyTimer);
+        if (otherCopy_) otherCopy_(false);
+      }
       return 0;
     case kPostedWorkMessage:
       deliver_(WorkPosted{static_cast<PostedWork>(wParam)});
@@ -309,6 +387,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (!IsWindowVisible(window_)) {
         ShowWindow(window_, SW_SHOW);
       }
+      return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_EXITSIZEMOVE: {
       RECT r{};
@@ -458,27 +539,27 @@ void MainWindow::OnPanelPaint(HWND panel) {
   GetClientRect(panel, &area);
   const auto id = static_cast<ControlId>(GetDlgCtrlID(panel));
   if (id == ControlId::Picture2) {
-    PaintMainPanel(dc, area, font_.get(), titleFont_.get());
+    PaintMainPanel(dc, area, font_.get(), titleFont_.get(), static_cast<int>(dpi_));
   } else if (id == ControlId::Frame1) {
     // The settings panel: the main panel's title strip with its caption, then paper, framed by a
     // thin line inside the window (the panel is a little wider than the window).
-    RECT inside{0, 0, std::min<LONG>(area.right, kMainWindowWidth), area.bottom};
+    RECT inside{0, 0, std::min<LONG>(area.right, Scaled(layoutWidth_)), area.bottom};
     FillRect(dc, &area, faceBrush_.get());
     GdiObject<HBRUSH> strip(CreateSolidBrush(kStrip));
-    RECT band{0, 0, area.right, kStripHeight};
+    RECT band{0, 0, area.right, Scaled(kStripHeight)};
     FillRect(dc, &band, strip.get());
     FrameRect(dc, &inside, strip.get());
     Selection font(dc, font_.get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kStripText);
     const std::wstring caption = L"Vyr 瞄准器 · " + WindowText(panel);
-    TextOutW(dc, 8, 5, caption.c_str(), static_cast<int>(caption.size()));
+    TextOutW(dc, Scaled(8), Scaled(5), caption.c_str(), static_cast<int>(caption.size()));
   } else {
     // A frame inside the settings panel: a thin line in the strip's colour, its caption on it.
     FillRect(dc, &area, faceBrush_.get());
     GdiObject<HBRUSH> line(CreateSolidBrush(kStrip));
     RECT border = area;
-    border.top += 6;
+    border.top += Scaled(6);
     FrameRect(dc, &border, line.get());
     const std::wstring caption = WindowText(panel);
     Selection font(dc, font_.get());
@@ -487,7 +568,7 @@ void MainWindow::OnPanelPaint(HWND panel) {
     SetTextColor(dc, kStrip);
     if (!caption.empty()) {
       const std::wstring framed = L" " + caption + L" ";
-      TextOutW(dc, 8, 0, framed.c_str(), static_cast<int>(framed.size()));
+      TextOutW(dc, Scaled(8), 0, framed.c_str(), static_cast<int>(framed.size()));
     }
   }
   EndPaint(panel, &ps);
@@ -510,7 +591,7 @@ void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
       const std::size_t space = text.find(L' ', from);
       const std::wstring line = text.substr(from, space == std::wstring::npos ? std::wstring::npos : space - from);
       TextOutW(dc, r.left, y, line.c_str(), static_cast<int>(line.size()));
-      y += 15;
+      y += Scaled(15);
       if (space == std::wstring::npos) break;
       from = space + 1;
     }
@@ -524,7 +605,7 @@ void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   if ((item.itemState & ODS_FOCUS) != 0) {
     RECT focus = r;
-    InflateRect(&focus, -3, -3);
+    InflateRect(&focus, -Scaled(3), -Scaled(3));
     DrawFocusRect(dc, &focus);
   }
 }

@@ -12,18 +12,24 @@
 
 namespace vyr::win32 {
 
+// The main window's class: other programs find Vyr by it.
+inline constexpr wchar_t kMainWindowClass[] = L"VyrMain";
+
 // The main window: a borderless popup without a taskbar button, holding the main panel and the
 // settings panel, each a child window with its named controls as real child windows.
 class MainWindow {
  public:
   using Deliver = std::function<void(const Event&)>;
+  // Another program asks for the overlay out of its screen copy (true) or is done (false); the
+  // answer goes back to it.
+  using OtherCopy = std::function<LRESULT(bool begins)>;
 
   MainWindow() = default;
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  bool Create(HINSTANCE instance, Deliver deliver);
+  bool Create(HINSTANCE instance, Deliver deliver, OtherCopy otherCopy);
   HWND Handle() const { return window_; }
   HWND Control(ControlId id) const;
 
@@ -56,9 +62,20 @@ class MainWindow {
   void OnCommand(int id, int code, HWND control);
   void OnPanelPaint(HWND panel);
   void OnDrawItem(const DRAWITEMSTRUCT& item);
+  // The window moved to a monitor of another DPI (or the monitor's scale changed).
+  void OnDpiChanged(UINT dpi, const RECT* suggested);
   HBRUSH OnControlColour(HWND panel, HDC dc, HWND control);
   void StartDrag();
   void CreateControls(HINSTANCE instance);
+  // Layout pixels (app/controls.h) to pixels of the window's DPI.
+  int Scaled(int layoutPixels) const { return ScaleToDpi(layoutPixels, static_cast<int>(dpi_)); }
+  // The fonts at the window's DPI, given to every control.
+  void MakeFonts();
+  // Lays out the window and every control of the table for the window's DPI: their places, the
+  // panels where the program last put them, the window's size, the fonts.
+  void LayOut();
+  // Where a control lies at the window's DPI, relative to its container.
+  ControlPlace PlaceOf(const ControlInfo& info) const;
   void FitLabelToText(HWND label);
   // Gives a label of the main panel its text, its width following it.
   void SetLabelText(ControlId id, const std::wstring& text);
@@ -68,9 +85,15 @@ class MainWindow {
   HWND window_ = nullptr;
   HWND tooltip_ = nullptr;
   Deliver deliver_;
+  OtherCopy otherCopy_;
+  UINT otherCopyMessage_ = 0;  // registered: kOverlayOutOfCopyMessage
   std::map<ControlId, HWND> controls_;
   GdiObject<HFONT> font_;
   GdiObject<HFONT> titleFont_;
+  UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+  int layoutWidth_ = kMainWindowWidth, layoutHeight_ = kMainWindowHeight;  // the window's size, layout pixels
+  std::map<ControlId, POINT> panelPlaces_;  // where the program put each panel, layout pixels
+  bool placing_ = false;                    // the program is putting the window somewhere
   GdiObject<HBRUSH> faceBrush_;
   bool handCursorOnSettingsLabel_ = false;
   bool mainPanelPressed_ = false;  // the left button went down on the main panel's own surface
@@ -79,7 +102,8 @@ class MainWindow {
   bool visibilityPending_ = false;
 };
 
-// Draws the main panel's picture: the click-area marks, the title and the player's reminders.
-void PaintMainPanel(HDC dc, const RECT& area, HFONT textFont, HFONT titleFont);
+// Draws the main panel's picture: the click-area marks, the title and the player's reminders,
+// laid out for the DPI (`dpi`) the fonts were made for.
+void PaintMainPanel(HDC dc, const RECT& area, HFONT textFont, HFONT titleFont, int dpi);
 
 }  // namespace vyr::win32

@@ -25,14 +25,31 @@ class OverlayWindow {
   void Raise(HINSTANCE instance);
   HWND Handle() const { return window_; }
 
+  // True when the system leaves the window out of screen copies (asked at its creation).
+  bool LeftOutOfCopies(HINSTANCE instance);
+  // Who wants the window blank on the screen: the program around its own copies, or another
+  // program (vyr-cli capture) around its copy. It is blank while either does.
+  enum class BlankFor { Program, Other };
+  // Going blank returns once the screen no longer shows what the window last painted, or after a
+  // short wait; ending it shows the surface again (`drawn`: where it holds a drawing now).
+  void SetBlank(HINSTANCE instance, BlankFor who, bool blank, PixelBox drawn);
+
  private:
   bool EnsureCreated(HINSTANCE instance);
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   void Paint();
+  bool Blank() const { return blankForProgram_ || blankForOther_; }
+  // Repaints blank, now, what the window has painted, and waits until the screen shows it so.
+  void GoBlank();
 
   HWND window_ = nullptr;
   const Image* surface_ = nullptr;  // the program's drawing surface; it lives as long as the program
-  DibSection back_;
+  DibSection back_;                 // what the window last painted, pixel for pixel
+  PixelBox painted_;                // holds every pixel of a drawing painted since it last went blank
+  bool leftOutOfCopies_ = false;
+  bool blankForProgram_ = false, blankForOther_ = false;
+  bool screenBlank_ = false;      // the screen has been seen to show it blank (or the wait gave up)
+  PixelBox presentedWhileBlank_;  // shown when the blank ends
 };
 
 }  // namespace vyr::win32

@@ -7,6 +7,8 @@
 #include "detection/table_files.h"
 #include "image/bmp.h"
 #include "platform/safe_file.h"
+#include "platform/win32/copy_exclusion.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/screen_copy.h"
 #include "platform/win32/table_folders.h"
 #include "platform/win32/text.h"
@@ -33,6 +35,8 @@ Win32Platform* Win32Platform::current_ = nullptr;
 
 Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance), tablesFolder_(LearnedTablesFolder()) {
   current_ = this;
+  // Physical pixels everywhere, on every monitor, before the first window is made.
+  BecomeDpiAware();
   QueryPerformanceFrequency(&ticksPerSecond_);
 }
 
@@ -50,7 +54,14 @@ Win32Platform::~Win32Platform() {
 
 bool Win32Platform::Create(EventSink& sink) {
   sink_ = &sink;
-  return main_.Create(instance_, [this](const Event& e) { Deliver(e); });
+  return main_.Create(instance_, [this](const Event& e) { Deliver(e); },
+                      [this](bool begins) { return OnOtherCopy(begins); });
+}
+
+LRESULT Win32Platform::OnOtherCopy(bool begins) {
+  if (overlay_.LeftOutOfCopies(instance_)) return begins ? kOverlayLeftOut : 0;
+  overlay_.SetBlank(instance_, OverlayWindow::BlankFor::Other, begins, overlayDrawn_);
+  return begins ? kOverlayOffScreen : 0;
 }
 
 int Win32Platform::Run() {
@@ -121,6 +132,8 @@ ScreenRect Win32Platform::FitOnScreen(ScreenRect rect) {
   return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(left + width),
           static_cast<std::int32_t>(top + height)};
 }
+int Win32Platform::DpiAt(int x, int y) { return static_cast<int>(DpiAtPoint(POINT{x, y})); }
+
 void Win32Platform::MinimiseMainWindow() { ShowWindow(main_.Handle(), SW_MINIMIZE); }
 std::optional<ScreenRect> Win32Platform::MainWindowRect() {
   HWND window = main_.Handle();
@@ -325,6 +338,7 @@ void Win32Platform::RunPendingMessages() {
 // --- The overlay ---
 
 void Win32Platform::OverlayPresent(const Image& surface, PixelBox changed) {
+  overlayDrawn_ = UnionBox(overlayDrawn_, changed);  // a box that holds the drawing, if generously
   overlay_.Present(instance_, surface, changed);
 }
 void Win32Platform::OverlayPlace(int left, int top, int width, int height) {
@@ -332,6 +346,11 @@ void Win32Platform::OverlayPlace(int left, int top, int width, int height) {
 }
 void Win32Platform::OverlayShow() { overlay_.Show(instance_); }
 void Win32Platform::OverlayRaise() { overlay_.Raise(instance_); }
+bool Win32Platform::OverlayLeftOutOfCopies() { return overlay_.LeftOutOfCopies(instance_); }
+void Win32Platform::OverlayBlank(bool blank, const Image&, PixelBox drawn) {
+  overlayDrawn_ = drawn;
+  overlay_.SetBlank(instance_, OverlayWindow::BlankFor::Program, blank, drawn);
+}
 
 // --- Global input ---
 

@@ -39,6 +39,7 @@ class Win32Platform final : public Platform {
   void ShowMainWindowCentred() override;
   void ShowMainWindowAt(int left, int top) override;
   ScreenRect FitOnScreen(ScreenRect rect) override;
+  int DpiAt(int x, int y) override;
   void SetMainWindowVisible(bool visible) override;
   void MinimiseMainWindow() override;
   std::optional<ScreenRect> MainWindowRect() override;
@@ -70,6 +71,8 @@ class Win32Platform final : public Platform {
   void OverlayPlace(int left, int top, int width, int height) override;
   void OverlayShow() override;
   void OverlayRaise() override;
+  bool OverlayLeftOutOfCopies() override;
+  void OverlayBlank(bool blank, const Image& surface, PixelBox drawn) override;
   HookId InstallMouseHook() override;
   void RemoveMouseHook(HookId hook) override;
   void SubclassMainWindow() override;
@@ -87,11 +90,14 @@ class Win32Platform final : public Platform {
   void Dispatch(MSG& msg);
   // Hands an event to the logic. Nothing thrown inside the logic may cross a Win32 callback.
   void Deliver(const Event& event) noexcept;
+  // Another program asks for the overlay out of its screen copy (true), or is done (false).
+  LRESULT OnOtherCopy(bool begins);
 
   HINSTANCE instance_;
   EventSink* sink_ = nullptr;
   MainWindow main_;
   OverlayWindow overlay_;
+  PixelBox overlayDrawn_;  // holds what the overlay's surface holds, as the program last said (or more)
   KernelHandle singleCopy_;
   std::array<bool, 2> timerEnabled_{};
   WNDPROC previousWindowProc_ = nullptr;

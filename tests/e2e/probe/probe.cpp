@@ -159,7 +159,8 @@ int BadArguments(const std::string& why) {
   WriteStd(STD_ERROR_HANDLE, "probe: " + why + "\n");
   WriteStd(STD_ERROR_HANDLE,
            "usage: probe windows | window TITLE | controls TITLE | click TITLE ID | combo-select TITLE ID INDEX |"
-           " close TITLE | minimise TITLE | restore TITLE | move TITLE X Y | msgbox | msgbox-press TITLE BUTTON |"
+           " close TITLE | message TITLE MESSAGE WPARAM LPARAM | minimise TITLE | restore TITLE | move TITLE X Y |"
+           " msgbox | msgbox-press TITLE BUTTON |"
            " hotkeys | pixel X Y | cursor | reg-get KEY VALUE | reg-set KEY VALUE DATA | reg-delete KEY [VALUE]\n");
   return kExitBadArguments;
 }
@@ -420,6 +421,24 @@ int Close(const Args& args) {
   return Answer(json);
 }
 
+// Sends a window a message with number arguments, as the system would (WM_DPICHANGED, say);
+// answers what the window's procedure returned.
+int SendTo(const Args& args) {
+  long long message = 0, wParam = 0, lParam = 0;
+  if (!ParseInt(args[1], message) || !ParseInt(args[2], wParam) || !ParseInt(args[3], lParam) || message < 0 ||
+      message > 0xFFFF) {
+    return BadArguments("MESSAGE, WPARAM and LPARAM must be numbers (MESSAGE below 65536)");
+  }
+  HWND window = FindWindowW(nullptr, args[0].c_str());
+  if (window == nullptr) return NotFound("no window titled '" + Utf8(args[0]) + "'");
+  bool completed = false;
+  const LRESULT result = Send(window, static_cast<UINT>(message), static_cast<WPARAM>(wParam),
+                              static_cast<LPARAM>(lParam), &completed);
+  Json json;
+  json.BeginObject().Field("completed", completed).Field("result", static_cast<long long>(result)).EndObject();
+  return Answer(json);
+}
+
 int Show(const Args& args, int how) {
   HWND window = FindWindowW(nullptr, args[0].c_str());
   if (window == nullptr) return NotFound("no window titled '" + Utf8(args[0]) + "'");
@@ -602,6 +621,7 @@ const Command kCommands[] = {
     {L"click", 2, 2, Click},
     {L"combo-select", 3, 3, ComboSelect},
     {L"close", 1, 1, Close},
+    {L"message", 4, 4, SendTo},
     {L"minimise", 1, 1, [](const Args& a) { return Show(a, SW_MINIMIZE); }},
     {L"restore", 1, 1, [](const Args& a) { return Show(a, SW_RESTORE); }},
     {L"move", 3, 3, Move},
