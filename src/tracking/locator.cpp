@@ -19,12 +19,12 @@ void TrackerTick(App& app) {
   if (anotherTable || outcome == LocateOutcome::Minimised) EndAimForTableChange(app, anotherTable);
   // A game window that is new (another process, another window) or has come back (restored,
   // started again) may have been laid above the overlay: the overlay goes back on top at once.
-  if (located && (!t.lastTickLocated || t.gameWindow != t.lastLocatedWindow || t.gameProcessId != t.lastLocatedProcess)) {
+  if (located && (!t.lastTickLocated || t.titledWindow != t.lastLocatedWindow || t.gameProcessId != t.lastLocatedProcess)) {
     app.overlay.Raise();
   }
   if (located) {
     t.lastLocatedProcess = t.gameProcessId;
-    t.lastLocatedWindow = t.gameWindow;
+    t.lastLocatedWindow = t.titledWindow;
   }
   t.lastTickLocated = located;
   LearningTick(app, located);
@@ -33,8 +33,8 @@ void TrackerTick(App& app) {
 LocateOutcome LocateGame(App& app) {
   TrackingState& t = app.tracking;
   t.gameProcessId = 0;
-  t.gameWindow = app.platform.FindWindowByTitle(std::string(kGameWindowTitle));
-  if (t.gameWindow != 0) t.gameProcessId = app.platform.WindowProcessId(t.gameWindow);
+  t.titledWindow = app.platform.FindWindowByTitle(std::string(kGameWindowTitle));
+  if (t.titledWindow != 0) t.gameProcessId = app.platform.WindowProcessId(t.titledWindow);
   if (t.gameProcessId == 0) {
     SetStatusText(app, kStatusNotRunning);
     app.overlay.Clear();

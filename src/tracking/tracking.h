@@ -56,7 +56,7 @@ struct TrackingState {
   std::array<float, 5> ballRadiusTable{};  // filled at start-up; index 0 unused
   OverlayTwips overlayTwips;               // the last placement of the overlay
   std::uint32_t lastLocatedProcess = 0;    // the game's process on the last tick that found it
-  WindowId gameWindow = 0;                 // the window titled as the game's, as this tick found it
+  WindowId titledWindow = 0;               // the window titled as the game's, as this tick found it
   WindowId lastLocatedWindow = 0;          // that window on the last tick that found the game
   bool lastTickLocated = false;            // the last tick found the game, restored
 };
