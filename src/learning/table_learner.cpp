@@ -194,9 +194,11 @@ FrameOutcome TableLearner::Judge(const Image& frame, FrameOutcome out) {
   const std::uint64_t before = inUseVersion_;
   out.kind = newScene ? FrameOutcome::Kind::NewScene : FrameOutcome::Kind::SeenBefore;
   out.judged = true;
-  // After a confirmed change the scene that confirmed it is the first one of the new table.
+  // After a confirmed change the scene that confirmed it is the first one of the new table. Only
+  // a table that had a whole picture of its own has changed; one still being learned for the
+  // first time (or one that matched the built-in picture) is simply a table seen for the first time.
   const auto learnAgain = [&] {
-    BeginLearning(true);
+    BeginLearning(phase_ == LearnPhase::Learned || relearning_);
     Remember(hash);
     VoteFrame(frame, out);
   };

@@ -1,6 +1,7 @@
 """vyr-cli as a user runs it: on screenshots of the four tables with balls drawn in, and on broken files."""
 
 import json
+import re
 import math
 import os
 import resource
@@ -312,31 +313,27 @@ class PlayerTables(CliTest):
         self.assertFalse(self.ok("find", shot, 400, 300)["found"])
         self.assertTrue(self.ok("find", shot, 400, 300, "--tables", target.parent)["found"])
 
-    def test_learn_reports_pixels_without_a_majority(self):
+    def test_learn_refuses_pixels_without_a_majority_and_writes_nothing(self):
         first, second = Path(self.dir.name) / "a.bmp", Path(self.dir.name) / "b.bmp"
         table(1).grown(600).ball(300, 200, 10.2).write(first)
         table(1).grown(600).ball(500, 300, 10.2).write(second)
-        result = self.run_cli("learn", first, second, "-o", Path(self.dir.name) / "out.bmp")
-        self.assertEqual(result.returncode, 0)
-        out = json.loads(result.stdout)
-        self.assertGreater(out["undecided"], 0)
-        left, top, right, bottom = out["box"]
+        target = Path(self.dir.name) / "out.bmp"
+        message = self.refused("learn", first, second, "-o", target, naming="add a capture")
+        left, top, right, bottom = map(int, re.search(r"between \((\d+), (\d+)\) and \((\d+), (\d+)\)", message).groups())
         self.assertLessEqual((left, top), (300 - 10, 200 - 10))
         self.assertGreaterEqual((right, bottom), (500 + 10, 300 + 10))
-        self.assertIn("add a capture", result.stderr.decode())
+        self.assertFalse(target.exists())
 
-    def test_learn_counts_a_capture_seen_twice_once_and_replaces_the_file_whole(self):
+    def test_learn_counts_a_capture_seen_twice_once_and_leaves_the_old_file(self):
         shot = Path(self.dir.name) / "same.bmp"
         self.tinted(3, [(200, 200), (500, 300)]).write(shot)
         target = self.folder("learned") / "3.bmp"
         target.write_bytes(b"an older file")
         # Five captures of one scene: the balls could be part of the table, so nothing settles.
-        result = self.run_cli("learn", shot, shot, shot, shot, shot, "-o", target)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        out = json.loads(result.stdout)
-        self.assertEqual((out["captures"], out["undecided"]), (5, 800 * 464))
-        self.assertIn("add a capture with the balls elsewhere", result.stderr.decode())
-        self.assertEqual(Picture.read(target).width, 800)
+        message = self.refused("learn", shot, shot, shot, shot, shot, "-o", target,
+                               naming=f"{800 * 464} pixels between (0, 0) and (799, 463)")
+        self.assertIn("nothing was written", message)
+        self.assertEqual(target.read_bytes(), b"an older file")
         self.assertEqual(sorted(p.name for p in target.parent.iterdir()), ["3.bmp"])  # no temporary file left
 
     def test_tables_shows_learning_progress_files(self):
@@ -667,8 +664,16 @@ class HostileNames(CliTest):
             f.write(b"BM\n broken")
         out = json.loads(self.run_cli("tables", "--tables", raw).stdout.decode("utf-8"))
         self.assertEqual(out["tables"][0]["rejected"][0]["file"], shown + "/1.bmp")
-        capture = self.shot(3)
-        result = self.run_cli("learn", capture, "-o", raw + b"/learned\x80.bmp")
+        captures = []
+        spots = [[(200, 200), (500, 300)], [(300, 150), (620, 380)], [(420, 260), (150, 330)],
+                 [(250, 380), (680, 140)], [(560, 220), (330, 260)]]
+        for i, balls in enumerate(spots):  # the balls elsewhere each time: every pixel is decided
+            picture = table(3).grown(600)
+            for x, y in balls:
+                picture.ball(x, y, RADIUS[3])
+            captures.append(Path(self.dir.name) / f"capture{i}.bmp")
+            picture.write(captures[-1])
+        result = self.run_cli("learn", *captures, "-o", raw + b"/learned\x80.bmp")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(json.loads(result.stdout.decode("utf-8"))["file"], shown + "/learned\\x80.bmp")
         self.assertTrue(os.path.exists(raw + b"/learned\x80.bmp"))

@@ -1,6 +1,6 @@
-"""The download: the zip holds the three programs, the README, its pictures and the licence, all in
-one folder vyr-VERSION; every link of the README resolves inside it; vyr-cli.exe from it tells that
-version; and vyr.exe taken out of it alone starts under a fresh Wine prefix."""
+"""The download: the zip holds the three programs, the README, its pictures, the players' guide and
+the licence, all in one folder vyr-VERSION; every link of the README resolves inside it; vyr-cli.exe
+from it tells that version; and vyr.exe taken out of it alone starts under a fresh Wine prefix."""
 
 import os
 import re
@@ -38,7 +38,7 @@ class Package(unittest.TestCase):
             self.assertEqual(outside, [], f"entries outside {FOLDER}")
             files = [name[len(FOLDER):] for name in names if not name.endswith("/")]
             self.assertEqual(sorted(files),
-                             sorted(["LICENSE", "README.md", "practice-table.exe", "vyr-cli.exe", "vyr.exe",
+                             sorted(["LICENSE", "README.md", "使用说明.txt", "practice-table.exe", "vyr-cli.exe", "vyr.exe",
                                      *pictures]))
             self.assertIsNone(archive.testzip())
 

@@ -126,6 +126,14 @@ TEST(TableLearner, ABuiltInPictureThatFitsNeedsNoLearning) {
   EXPECT_TRUE(Still(differs, Scene(tinted, kLayout, RandomBalls(kLayout, 15, 3))).voted);
   EXPECT_EQ(differs.Phase(), LearnPhase::Learning);
   EXPECT_EQ(differs.SettledPercent(), 0);
+  EXPECT_FALSE(differs.Relearning());
+  // The cloth of a table that fitted the built-in picture changes: a table seen for the first
+  // time, learned without a word of a picture that does not fit.
+  for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(TableLearner::kConfirmScenes); ++s) {
+    Still(fits, Scene(tinted, kLayout, RandomBalls(kLayout, 15, 10 + s)));
+  }
+  EXPECT_EQ(fits.Phase(), LearnPhase::Learning);
+  EXPECT_FALSE(fits.Relearning());
 }
 
 TEST(TableLearner, LearnsATexturedTableFromMovingBalls) {
@@ -272,7 +280,8 @@ TEST(TableLearner, WhatHasSettledWhileLearningMustKeepAgreeing) {
     if (Still(learner, Scene(after, kLayout, RandomBalls(kLayout, 6, 70 + static_cast<std::uint32_t>(s)))).changeConfirmed) confirmedAt = s;
   }
   EXPECT_EQ(confirmedAt, TableLearner::kConfirmScenes);
-  EXPECT_TRUE(learner.Relearning());
+  // No picture of its own was ever whole: the table is one seen for the first time, not a change.
+  EXPECT_FALSE(learner.Relearning());
   ExpectLearnedPixelsTrue(learner, after);
 }
 

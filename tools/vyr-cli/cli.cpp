@@ -173,7 +173,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       {"aim", [](const CommandLine& l, Json& j, std::ostream&) { Aim(l, j); }},
       {"tables", [](const CommandLine& l, Json& j, std::ostream&) { Tables(l, j); }},
       {"capture", [](const CommandLine& l, Json& j, std::ostream&) { Capture(l, j); }},
-      {"learn", Learn},
+      {"learn", [](const CommandLine& l, Json& j, std::ostream&) { Learn(l, j); }},
       {"diagnose", [](const CommandLine& l, Json& j, std::ostream&) { Diagnose(l, j); }},
       {"shots", [](const CommandLine& l, Json& j, std::ostream&) { Shots(l, j); }},
   };

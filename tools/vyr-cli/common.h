@@ -40,7 +40,7 @@ void Classify(const CommandLine& line, Json& json);
 void Find(const CommandLine& line, Json& json);
 void Aim(const CommandLine& line, Json& json);
 void Tables(const CommandLine& line, Json& json);
-void Learn(const CommandLine& line, Json& json, std::ostream& err);
+void Learn(const CommandLine& line, Json& json);
 void Diagnose(const CommandLine& line, Json& json);
 void Capture(const CommandLine& line, Json& json);
 void Shots(const CommandLine& line, Json& json);

@@ -30,7 +30,7 @@ int LayoutOf(const Image& shot) {
 
 }  // namespace
 
-void Learn(const CommandLine& a, Json& json, std::ostream& err) {
+void Learn(const CommandLine& a, Json& json) {
   std::vector<Image> shots;
   for (const std::string& file : a.shots) {
     shots.push_back(ReadShot(file));
@@ -56,25 +56,24 @@ void Learn(const CommandLine& a, Json& json, std::ostream& err) {
   const Image learned = learner.Composed();
   PixelBox box;
   const long long undecided = learner.Undecided(&box);
+  // A picture with pixels that no colour won would be taken by the finder for a table with holes
+  // in it: nothing is written, and a file already at the target stays as it was.
+  if (undecided > 0) {
+    throw Refusal(std::to_string(undecided) + " pixels between (" + std::to_string(box.left) + ", " +
+                  std::to_string(box.top) + ") and (" + std::to_string(box.left + box.width - 1) + ", " +
+                  std::to_string(box.top + box.height - 1) + ") have no colour that enough captures agree on (" +
+                  std::to_string(TableLearner::kSettleVotes) +
+                  " at least): add a capture with the balls elsewhere; nothing was written");
+  }
   WriteShot(a.output, learned);
   BmpReadResult asRead;
   asRead.image = learned;
   asRead.bitsPerPixel = 24;
   const std::string reason = CheckTablePicture(layout, asRead, nullptr);
-  const int boxLeft = box.left, boxTop = box.top, boxRight = box.left + box.width - 1, boxBottom = box.top + box.height - 1;
 
   json.BeginObject();
   json.Key("layout").Int(layout).Key("captures").Int(n).Key("file").String(a.output);
-  json.Key("undecided").Int(undecided);
-  json.Key("box");
-  if (undecided > 0) {
-    json.BeginArray().Int(boxLeft).Int(boxTop).Int(boxRight + 1).Int(boxBottom + 1).EndArray();
-    err << "vyr-cli: " << undecided << " pixels between (" << boxLeft << ", " << boxTop << ") and (" << boxRight
-        << ", " << boxBottom << ") have no colour that enough captures agree on (" << TableLearner::kSettleVotes
-        << " at least): add a capture with the balls elsewhere\n";
-  } else {
-    json.Null();
-  }
+  json.Key("undecided").Int(0).Key("box").Null();
   json.Key("valid").Bool(reason.empty()).Key("reason").String(reason);
   json.EndObject();
 }
