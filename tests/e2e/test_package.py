@@ -41,6 +41,10 @@ class Package(unittest.TestCase):
                              sorted(["LICENSE", "README.md", "使用说明.txt", "practice-table.exe", "vyr-cli.exe", "vyr.exe",
                                      *pictures]))
             self.assertIsNone(archive.testzip())
+            # A name beyond ASCII (the guide's) is marked as UTF-8, else Windows reads it in the local code page.
+            for info in archive.infolist():
+                if not info.filename.isascii():
+                    self.assertTrue(info.flag_bits & 0x800, f"{info.filename} is not marked as UTF-8")
 
     def test_every_link_of_the_readme_resolves_in_the_zip(self):
         with zipfile.ZipFile(PACKAGE) as archive:
