@@ -146,7 +146,7 @@ void Win32Platform::PrepareOpenSettingsLabel() { main_.PrepareOpenSettingsLabel(
 void Win32Platform::SetStatusText(const std::string& text) { main_.SetStatusText(Wide(text)); }
 void Win32Platform::SetTableText(const std::string& text) { main_.SetTableText(Wide(text)); }
 void Win32Platform::SetControlChecked(ControlId control, bool checked) { main_.SetChecked(control, checked); }
-void Win32Platform::SetComboSelection(int index) { main_.SetComboSelection(index); }
+void Win32Platform::SetComboSelection(ControlId combo, int index) { main_.SetComboSelection(combo, index); }
 
 // --- The settings store: the current user's registry ---
 
