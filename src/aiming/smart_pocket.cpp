@@ -83,7 +83,10 @@ bool SeeTheTable(App& app) {
   return true;
 }
 
-bool SmartAimActive(const App& app) { return app.settings.smartPocket == 1 && app.aim.smart.ready; }
+bool SmartAimActive(const App& app) {
+  const SmartAim& s = app.aim.smart;
+  return s.ready && (app.settings.smartPocket == 1 || s.suggested);
+}
 
 void PlanAgain(App& app) {
   SmartAim& s = app.aim.smart;

@@ -282,7 +282,8 @@ TEST(MainWindow, MinimiseKeepsTrackingAndKeys) {
   EXPECT_TRUE(d.sim.MainWindowMinimised());
   d.sim.AdvanceTime(2000);
   EXPECT_EQ(d.sim.StatusText(), "状态：游戏未启动");
-  EXPECT_EQ(d.sim.HotKeys().size(), 8u);
+  EXPECT_EQ(d.sim.HotKeys().size(), 9u);
+  EXPECT_EQ(d.sim.HotKeys().at(9), 0x79);  // F10
 }
 
 TEST(MainWindow, DragStartsOnlyFromThePanelSurfaceWithTheLeftButton) {
