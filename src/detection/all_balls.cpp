@@ -868,8 +868,22 @@ PixelBox ClothBox(const PocketTable& pockets, float radius, int width, int heigh
   return ClipBox({left, top, right - left + 1, bottom - top + 1}, width, height);
 }
 
+std::string_view BallKindName(BallKind kind) {
+  switch (kind) {
+    case BallKind::Cue: return "cue";
+    case BallKind::Solid: return "solid";
+    case BallKind::Stripe: return "stripe";
+    case BallKind::Eight: return "eight";
+    case BallKind::Red: return "red";
+    case BallKind::Coloured: return "colour";
+    case BallKind::Unknown: break;
+  }
+  return "unknown";
+}
+
 void FindAllBalls(const Image& frame, const Image& reference, PixelBox box, float radius, BallScanWork& w,
-                  SeenBalls& out) {
+                  SeenBalls& out, int layout) {
+  (void)layout;
   out.balls.clear();
   out.cue = -1;
   const double r = static_cast<double>(radius);
