@@ -87,10 +87,12 @@ struct Circle {
 struct Detector {
   BallScanWork work;
   SeenBalls seen;
+  bool kinds = true;  // each ball's kind told, as Vyr asks for them
   std::vector<Circle> Run(const Frame& f) {
     const float r = kBallRadiusTable[f.layout];
     const Image& ref = Reference(f.layout);
-    FindAllBalls(f.window, ref, ClothBox(Pockets(f.layout), r, ref.Width(), ref.Height()), r, work, seen);
+    FindAllBalls(f.window, ref, ClothBox(Pockets(f.layout), r, ref.Width(), ref.Height()), r, work, seen,
+                 kinds ? f.layout : 0);
     std::vector<Circle> out;
     for (const SeenBall& b : seen.balls) out.push_back({b.x, b.y, b.cue});
     return out;
@@ -312,6 +314,16 @@ void AllBallsDetector(benchmark::State& state) {
 }
 BENCHMARK(AllBallsDetector)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
+// The same without the balls' kinds: what telling them costs.
+void AllBallsDetectorWithoutKinds(benchmark::State& state) {
+  const Frame& f = BenchFrame(static_cast<int>(state.range(0)));
+  Detector d;
+  d.kinds = false;
+  for (auto _ : state) benchmark::DoNotOptimize(d.Run(f).size());
+  state.counters["balls"] = static_cast<double>(d.seen.balls.size());
+}
+BENCHMARK(AllBallsDetectorWithoutKinds)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
 void HoughCirclesWholeFrame(benchmark::State& state) {
   static const HoughSettings tuned = TuneHough();
   const Frame& f = BenchFrame(static_cast<int>(state.range(0)));
@@ -337,7 +349,7 @@ void WholePlan22Balls(benchmark::State& state) {
   std::vector<Vec2> others;
   std::size_t shots = 0;
   for (auto _ : state) {
-    FindAllBalls(f.window, ref, box, r, work, seen);
+    FindAllBalls(f.window, ref, box, r, work, seen, layout);
     others.clear();
     Vec2 cue, target{object.x, object.y};
     for (std::size_t i = 0; i < seen.balls.size(); ++i) {

@@ -55,7 +55,7 @@ bool SeeTheTable(App& app) {
   if (box.Empty() || !app.platform.CaptureScreenBox(t.gameWindowRect.left, t.gameWindowRect.top, scan.shot, box)) {
     return false;
   }
-  FindAllBalls(scan.shot, reference, box, r, scan.work, scan.seen);
+  FindAllBalls(scan.shot, reference, box, r, scan.work, scan.seen, t.tableType);
   if (scan.seen.cue < 0) return false;  // no cue ball, or two white ones: nothing to plan with
 
   // The object ball is the ball seen at the ball found; the cue ball cannot be it.

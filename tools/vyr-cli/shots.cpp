@@ -93,7 +93,7 @@ void Shots(const CommandLine& a, Json& json) {
   BallScanWork work;
   SeenBalls seen;
   FindAllBalls(shot, reference, ClothBox(app.tracking.pocketTable, r, reference.Width(), reference.Height()), r, work,
-               seen);
+               seen, layout);
 
   // The ball under the cursor and its plan, by the solver itself with the setting on.
   app.settings.option1 = 2;
