@@ -79,7 +79,7 @@ void ShowBestShots(App& app) {
                                std::max<int>(t.gameWindowRect.width, 0), std::max<int>(t.gameWindowRect.height, 0));
   std::vector<SuggestedShot> shots;
   if (!box.Empty() && app.platform.CaptureScreenBox(t.gameWindowRect.left, t.gameWindowRect.top, scan.shot, box)) {
-    FindAllBalls(scan.shot, reference, box, r, scan.work, scan.seen);
+    FindAllBalls(scan.shot, reference, box, r, scan.work, scan.seen, t.tableType);
     shots = SuggestShots(PlanTableFor(t.pocketTable, static_cast<double>(r)), scan.seen, t.tableType, PlayerGroup(app),
                          kShotsShown);
   }

@@ -37,7 +37,7 @@ struct ShotsDesk : AimDesk {
     const Image& reference = app.detection.pic[layout];
     const PixelBox box = ClothBox(app.tracking.pocketTable, kR, reference.Width(), reference.Height());
     BallScanWork work;
-    FindAllBalls(table, reference, box, kR, work, seen);
+    FindAllBalls(table, reference, box, kR, work, seen, layout);
     return SuggestShots(PlanTableFor(app.tracking.pocketTable, static_cast<double>(kR)), seen, layout, group, 3);
   }
   Vec2 Object(const SuggestedShot& shot) const {
