@@ -127,6 +127,12 @@ void ShowBestShots(App& app);
 TargetGroup PlayerGroup(const App& app);
 // F10's choice: the pocket of the shot shown (its cushion selected alongside); without one, `nearest`.
 int SuggestedChoice(App& app, int nearest);
+// Where F10 puts the cursor for a suggested shot of the ball at `object` (the detector's centre),
+// with the cue ball and the other balls (neither the cue ball nor the object ball) as seen: the
+// aim point of the shot played from the ball's whole-pixel centre, as the aim engaged on that ball
+// holds it (a bank shot that is no longer open from there gives its pocket's straight aim point).
+Point16 SuggestedAimPoint(const PocketTable& pockets, float radius, Vec2 object, const PlannedShot& shot, Vec2 cue,
+                          const std::vector<Vec2>& others);
 // The small numbers 1, 2, 3 beside the object balls of F10's shots, while its aim lasts.
 void DrawShotNumbers(App& app);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "aiming/aim_point.h"
 #include "app/app.h"
 #include "common/numeric.h"
 #include "detection/all_balls.h"
@@ -120,6 +121,23 @@ int SuggestedChoice(App& app, int nearest) {
     }
   }
   return shot.pocket;
+}
+
+Point16 SuggestedAimPoint(const PocketTable& pockets, float radius, Vec2 object, const PlannedShot& shot, Vec2 cue,
+                          const std::vector<Vec2>& others) {
+  const double bx = RoundHalfEven(object.x), by = RoundHalfEven(object.y);
+  if (shot.cushion != Cushion::None) {
+    for (const PlannedShot& bank : PlanShots(PlanTableFor(pockets, static_cast<double>(radius)), {bx, by}, cue, others)) {
+      if (bank.pocket != shot.pocket || bank.cushion != shot.cushion || !bank.Open()) continue;
+      const auto x = Round16(bank.aim.x), y = Round16(bank.aim.y);
+      if (x && y) return {*x, *y};
+    }
+  }
+  // The solver's own aim point of the pocket (2r formed as r * 2 in single precision).
+  const auto s = static_cast<std::size_t>(shot.pocket);
+  const double twoR = static_cast<double>(radius * 2.0f);
+  const double d = Distance(bx - pockets.x[s], by - pockets.y[s]);
+  return {AimCoordinate(bx, pockets.x[s], twoR, d).value_or(0), AimCoordinate(by, pockets.y[s], twoR, d).value_or(0)};
 }
 
 void DrawShotNumbers(App& app) {

@@ -45,6 +45,19 @@ struct ShotsDesk : AimDesk {
     return {b.x, b.y};
   }
   void F10() { sim.PressKey(vyr::testing::F10); }
+  // Where F10 puts the cursor for the shot, as vyr-cli suggest reports it.
+  Point16 CursorFor(const SuggestedShot& shot) const {
+    Vec2 cue;
+    std::vector<Vec2> others;
+    for (std::size_t i = 0; i < seen.balls.size(); ++i) {
+      if (static_cast<int>(i) == seen.cue) {
+        cue = {seen.balls[i].x, seen.balls[i].y};
+      } else if (static_cast<int>(i) != shot.ball) {
+        others.push_back({seen.balls[i].x, seen.balls[i].y});
+      }
+    }
+    return SuggestedAimPoint(app.tracking.pocketTable, kR, Object(shot), shot.shot, cue, others);
+  }
   int Count(Colour colour) const {
     return static_cast<int>(std::count_if(drawing.begin(), drawing.end(), [&](const OverlayOp& op) { return op.colour == colour; }));
   }
@@ -76,6 +89,8 @@ void ExpectEngagedOn(ShotsDesk& d, const SuggestedShot& expected, bool cursorPla
     EXPECT_EQ(cursor.y, *AimCoordinate(by, p.y[s], 2.0 * static_cast<double>(kR), dist));
   }
   EXPECT_EQ(a.lastAimPoint, (Point16{static_cast<std::int16_t>(cursor.x), static_cast<std::int16_t>(cursor.y)}));
+  // Exactly where vyr-cli suggest says F10 puts it.
+  EXPECT_EQ(a.lastAimPoint, d.CursorFor(expected));
 }
 
 // The lines of the numbers 1, 2 and 3: two, five and five segments.
@@ -142,6 +157,26 @@ TEST(BestShots, F10AgainMovesToTheNextShotThenBackToTheFirst) {
     EXPECT_EQ(d.Count(kShotNumber), kNumberLines);  // the three numbers stay
   }
   EXPECT_EQ(d.sim.CaptureCount(), 1);  // the shots found at the first press
+}
+
+TEST(BestShots, BankShotsAreAimedAsVyrCliSuggestSays) {
+  // The middle ball's straight shots are blocked or behind it; its easiest is off the top cushion.
+  ShotsDesk d;
+  d.Ball(400, 250);
+  d.Cue(400, 330);
+  d.Ball(331, 216, 0x00FF00);
+  d.Ball(468, 216, 0x00FF00);
+  d.Ball(400, 150, 0x00FF00);
+  const auto expected = d.Expected();
+  ASSERT_FALSE(expected.empty());
+  bool bank = false;
+  for (std::size_t shown = 0; shown < expected.size(); ++shown) {
+    SCOPED_TRACE(shown);
+    d.F10();
+    ExpectEngagedOn(d, expected[shown]);
+    bank = bank || expected[shown].shot.cushion != Cushion::None;
+  }
+  EXPECT_TRUE(bank);
 }
 
 TEST(BestShots, TheAimBehavesAsAnyOther) {

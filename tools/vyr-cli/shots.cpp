@@ -3,6 +3,7 @@
 // table for the player's balls.
 
 #include <cmath>
+#include <optional>
 
 #include "app/app.h"
 #include "common.h"
@@ -43,13 +44,17 @@ std::string_view CuePathEndName(CuePathEnd end) {
 }
 
 // A shot's keys, inside an object the caller opened.
-void WriteShotKeys(Json& json, const PlannedShot& s, const CuePath& path) {
+void WriteShotKeys(Json& json, const PlannedShot& s, const CuePath& path, std::optional<Point16> cursor = {}) {
   json.Key("pocket").Int(s.pocket);
   json.Key("kind").String(s.cushion == Cushion::None ? "direct" : "bank");
   json.Key("cushion");
   s.cushion == Cushion::None ? json.Null() : json.String(CushionName(s.cushion));
   // The aim point as the program puts the cursor on it: whole pixels.
-  json.Key("aim").Pair(static_cast<long long>(RoundHalfEven(s.aim.x)), static_cast<long long>(RoundHalfEven(s.aim.y)));
+  if (cursor) {
+    json.Key("aim").Pair(cursor->x, cursor->y);
+  } else {
+    json.Key("aim").Pair(static_cast<long long>(RoundHalfEven(s.aim.x)), static_cast<long long>(RoundHalfEven(s.aim.y)));
+  }
   json.Key("cut_angle");
   Number(json, s.cutAngle);
   json.Key("possible").Bool(s.possible);
@@ -192,10 +197,22 @@ void Suggest(const CommandLine& a, Json& json) {
   json.Key("shots").BeginArray();
   for (const SuggestedShot& s : shots) {
     const SeenBall& b = t.seen.balls[static_cast<std::size_t>(s.ball)];
+    // The aim where F10 puts the cursor: from the ball's whole-pixel centre, as vyr.exe aims.
+    Vec2 cue;
+    std::vector<Vec2> others;
+    for (std::size_t i = 0; i < t.seen.balls.size(); ++i) {
+      const Vec2 at{t.seen.balls[i].x, t.seen.balls[i].y};
+      if (static_cast<int>(i) == t.seen.cue) {
+        cue = at;
+      } else if (static_cast<int>(i) != s.ball) {
+        others.push_back(at);
+      }
+    }
     json.BeginObject();
     json.Key("object");
     Point(json, {b.x, b.y});
-    WriteShotKeys(json, s.shot, s.cuePath);
+    WriteShotKeys(json, s.shot, s.cuePath,
+                  SuggestedAimPoint(t.app.tracking.pocketTable, t.r, {b.x, b.y}, s.shot, cue, others));
     json.EndObject();
   }
   json.EndArray();
