@@ -114,9 +114,12 @@ Point16 SelectedAimPoint(const App& app);
 void PutCursorOnSelectedAim(App& app);
 // The line of the selected shot: from the pocket to its aim point, or along a bank shot's path.
 void DrawAimLine(App& app, Colour colour);
-// The rest of the plan of the selected shot: the cue ball and its path, the tangent line, the
-// scratch mark, the balls in the way and the open bank aim points.
+// The rest of the plan of the selected shot: the cue ball and its path, the cue ball's path after
+// the contact, the balls in the way and the open bank aim points.
 void DrawPlan(App& app);
+// The cue ball's path after the contact (see FollowCueBall), in the tangent line's colour: a ring
+// where it meets a ball, the scratch ring round the pocket it falls into.
+void DrawCuePath(App& app, const CuePath& path);
 
 // F10: the best shots on the whole table for the player's group. The first press (or one after
 // F10's aim has ended) looks at the table and engages the aim on the easiest shot; a press while
