@@ -61,6 +61,7 @@ class BestShots(VyrTestCase):
         s.mouse_move(5, 5)
         self.start_table("--layout", "3", "--at", f"{AT[0]},{AT[1]}", "--balls", balls_option())
         self.start_vyr()  # the automatic aim mode, as Vyr starts: F10 works in every mode
+        s.probe("move", MAIN_TITLE, 860, 700)  # below the table, not over a ball or a path
         self.wait_status(STATUS[3])
         shot = s.work / "window.bmp"
         s.screenshot().crop(AT[0], AT[1], 800, 600).save(shot)

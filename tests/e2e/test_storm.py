@@ -12,7 +12,7 @@ from vyr_session import SETTINGS_KEY, STATUS, VYR_CLI_EXE, VyrTestCase
 
 AT = (100, 50)
 BALL = (300, 250)      # the cue ball, which F2 aims at
-OBJECT = (520, 330)    # a ball for F10 to suggest
+OBJECT = (560, 200)    # a ball for F10 to suggest (clear of Vyr's window, which lies over the table)
 BALLS = f"{BALL[0]},{BALL[1]};{OBJECT[0]},{OBJECT[1]}"
 
 
