@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "aiming/planner.h"
+#include "aiming/suggest.h"
 #include "detection/all_balls.h"
 #include "make_assets.h"
 #include "table_scene.h"
@@ -368,6 +369,33 @@ void WholePlan22Balls(benchmark::State& state) {
   state.counters["shots"] = static_cast<double>(shots);
 }
 BENCHMARK(WholePlan22Balls)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+// The three easiest shots on a table of 22 balls for every ball of the set ("全部"): each ball
+// planned into every pocket, straight and off a cushion, ranked, and the cue ball followed for the
+// three. With `found` (range 1) the balls are found in the frame first, as vyr-cli suggest does.
+void Suggest22Balls(benchmark::State& state) {
+  const int layout = static_cast<int>(state.range(0));
+  const bool find = state.range(1) != 0;
+  const Frame& f = BenchFrame(layout);
+  const float r = kBallRadiusTable[layout];
+  const PocketTable pockets = Pockets(layout);
+  const PlanTable table = PlanTableFor(pockets, static_cast<double>(r));
+  const Image& ref = Reference(layout);
+  const PixelBox box = ClothBox(pockets, r, ref.Width(), ref.Height());
+  BallScanWork work;
+  SeenBalls seen;
+  FindAllBalls(f.window, ref, box, r, work, seen, layout);
+  std::size_t shots = 0;
+  for (auto _ : state) {
+    if (find) FindAllBalls(f.window, ref, box, r, work, seen, layout);
+    const std::vector<SuggestedShot> best = SuggestShots(table, seen, layout, TargetGroup::All, 3);
+    shots = best.size();
+    benchmark::DoNotOptimize(best.data());
+  }
+  state.counters["balls"] = static_cast<double>(seen.balls.size());
+  state.counters["shots"] = static_cast<double>(shots);
+}
+BENCHMARK(Suggest22Balls)->ArgsProduct({{1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vyr

@@ -113,6 +113,32 @@ TEST(Kinds, EveryBallOfBothSetsAloneAndTouching) {
   }
 }
 
+// A stripe is a stripe whichever way its band runs; touching a solid of its colour, too.
+TEST(Kinds, StripesWithTheBandTurned) {
+  const Image& reference = Reference(3);
+  const double r = kBallRadiusTable[3];
+  for (int n = 9; n <= 15; ++n) {
+    for (const double angle : {0.3, 0.8, 1.5707963267948966, 2.2, 2.9}) {
+      SCOPED_TRACE("ball " + std::to_string(n) + " band at " + std::to_string(angle));
+      Image frame = reference;
+      scene::BallLook look = scene::EightBallLook(n);
+      look.bandAngle = angle;
+      scene::DrawShadedBall(frame, 300.4, 250.7, r, look);
+      scene::DrawShadedBall(frame, 300.4 + 2 * r, 250.7, r, scene::EightBallLook(n - 8));
+      // The band really turned: along it, seven tenths of a radius out, there is colour (below the
+      // middle, where a level band would leave white at the larger angles).
+      const Colour onBand = frame.At(static_cast<int>(std::lround(300.4 + 0.7 * r * std::cos(angle))),
+                                     static_cast<int>(std::lround(250.7 + 0.7 * r * std::sin(angle))));
+      EXPECT_FALSE(IsWhitish(onBand));
+      const SeenBalls seen = Detect(frame, reference, 3);
+      ASSERT_EQ(seen.balls.size(), 2u);
+      const int i = Nearest(seen, 300.4, 250.7);
+      EXPECT_EQ(BallKindName(seen.balls[static_cast<std::size_t>(i)].kind), "stripe");
+      EXPECT_EQ(BallKindName(seen.balls[static_cast<std::size_t>(1 - i)].kind), "solid");
+    }
+  }
+}
+
 TEST(Kinds, NamesAndTablesWithoutALayout) {
   EXPECT_EQ(BallKindName(BallKind::Cue), "cue");
   EXPECT_EQ(BallKindName(BallKind::Solid), "solid");
