@@ -28,10 +28,10 @@ TEST(Startup, RunsTheSequenceAndShowsTheMainPanel) {
   EXPECT_TRUE(d.sim.TimerEnabled(TimerId::Tracker));
   EXPECT_FALSE(d.sim.TimerEnabled(TimerId::AimLoop));
   // The tables folder is readied first (what earlier saves left half-written goes); then the hook,
-  // then the eight keys; the first binding subclasses the main window.
+  // then the nine keys, F2 to F10; the first binding subclasses the main window.
   const std::vector<std::string> expected = {"prepare table folder", "hook",       "subclass",   "register 1",
                                              "register 2",           "register 3", "register 4", "register 5",
-                                             "register 6",           "register 7", "register 8"};
+                                             "register 6",           "register 7", "register 8", "register 9"};
   EXPECT_EQ(d.sim.Calls(), expected);
   EXPECT_EQ(d.sim.HotKeys().at(1), 0x71);
   EXPECT_EQ(d.sim.HotKeys().at(8), 0x78);
@@ -104,7 +104,7 @@ TEST(ShutDown, GivesBackHookKeysAndProcedureInOrderThenEnds) {
     EXPECT_FALSE(d.sim.Subclassed());
     const std::vector<std::string> tail = {"unhook",       "restore",      "unregister 1", "unregister 2",
                                            "unregister 3", "unregister 4", "unregister 5", "unregister 6",
-                                           "unregister 7", "unregister 8", "end"};
+                                           "unregister 7", "unregister 8", "unregister 9", "end"};
     const auto& calls = d.sim.Calls();
     ASSERT_GE(calls.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(calls.end() - static_cast<std::ptrdiff_t>(tail.size()), calls.end()), tail);
