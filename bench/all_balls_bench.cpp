@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "aiming/planner.h"
+#include "aiming/suggest.h"
 #include "detection/all_balls.h"
 #include "make_assets.h"
 #include "table_scene.h"
@@ -87,10 +88,12 @@ struct Circle {
 struct Detector {
   BallScanWork work;
   SeenBalls seen;
+  bool kinds = true;  // each ball's kind told, as Vyr asks for them
   std::vector<Circle> Run(const Frame& f) {
     const float r = kBallRadiusTable[f.layout];
     const Image& ref = Reference(f.layout);
-    FindAllBalls(f.window, ref, ClothBox(Pockets(f.layout), r, ref.Width(), ref.Height()), r, work, seen);
+    FindAllBalls(f.window, ref, ClothBox(Pockets(f.layout), r, ref.Width(), ref.Height()), r, work, seen,
+                 kinds ? f.layout : 0);
     std::vector<Circle> out;
     for (const SeenBall& b : seen.balls) out.push_back({b.x, b.y, b.cue});
     return out;
@@ -312,6 +315,16 @@ void AllBallsDetector(benchmark::State& state) {
 }
 BENCHMARK(AllBallsDetector)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
+// The same without the balls' kinds: what telling them costs.
+void AllBallsDetectorWithoutKinds(benchmark::State& state) {
+  const Frame& f = BenchFrame(static_cast<int>(state.range(0)));
+  Detector d;
+  d.kinds = false;
+  for (auto _ : state) benchmark::DoNotOptimize(d.Run(f).size());
+  state.counters["balls"] = static_cast<double>(d.seen.balls.size());
+}
+BENCHMARK(AllBallsDetectorWithoutKinds)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
 void HoughCirclesWholeFrame(benchmark::State& state) {
   static const HoughSettings tuned = TuneHough();
   const Frame& f = BenchFrame(static_cast<int>(state.range(0)));
@@ -337,7 +350,7 @@ void WholePlan22Balls(benchmark::State& state) {
   std::vector<Vec2> others;
   std::size_t shots = 0;
   for (auto _ : state) {
-    FindAllBalls(f.window, ref, box, r, work, seen);
+    FindAllBalls(f.window, ref, box, r, work, seen, layout);
     others.clear();
     Vec2 cue, target{object.x, object.y};
     for (std::size_t i = 0; i < seen.balls.size(); ++i) {
@@ -356,6 +369,33 @@ void WholePlan22Balls(benchmark::State& state) {
   state.counters["shots"] = static_cast<double>(shots);
 }
 BENCHMARK(WholePlan22Balls)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+// The three easiest shots on a table of 22 balls for every ball of the set ("全部"): each ball
+// planned into every pocket, straight and off a cushion, ranked, and the cue ball followed for the
+// three. With `found` (range 1) the balls are found in the frame first, as vyr-cli suggest does.
+void Suggest22Balls(benchmark::State& state) {
+  const int layout = static_cast<int>(state.range(0));
+  const bool find = state.range(1) != 0;
+  const Frame& f = BenchFrame(layout);
+  const float r = kBallRadiusTable[layout];
+  const PocketTable pockets = Pockets(layout);
+  const PlanTable table = PlanTableFor(pockets, static_cast<double>(r));
+  const Image& ref = Reference(layout);
+  const PixelBox box = ClothBox(pockets, r, ref.Width(), ref.Height());
+  BallScanWork work;
+  SeenBalls seen;
+  FindAllBalls(f.window, ref, box, r, work, seen, layout);
+  std::size_t shots = 0;
+  for (auto _ : state) {
+    if (find) FindAllBalls(f.window, ref, box, r, work, seen, layout);
+    const std::vector<SuggestedShot> best = SuggestShots(table, seen, layout, TargetGroup::All, 3);
+    shots = best.size();
+    benchmark::DoNotOptimize(best.data());
+  }
+  state.counters["balls"] = static_cast<double>(seen.balls.size());
+  state.counters["shots"] = static_cast<double>(shots);
+}
+BENCHMARK(Suggest22Balls)->ArgsProduct({{1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vyr

@@ -7,6 +7,8 @@ hot-key mode, then measures in the same run:
     fresh (the cursor rests on empty cloth long enough for the last aim to end);
   - one hot key to its own program (the floor of any hot-key reaction);
   - one copy of the screen: the box a ball search reads, and the whole game window;
+  - F10 to cursor on a table of 16 balls (the cue ball and 15): from the F10 press until the cursor
+    leaves its resting point on empty cloth, each look fresh; and one copy of the cloth area it reads;
   - Vyr's CPU over 20 s idle in the hot-key mode, and in the automatic mode with the cursor resting
     on empty cloth.
 Prints a table and writes the figures to build/bench-wine/latency.json.
@@ -39,6 +41,11 @@ TABLE_AT = (100, 50)
 TABLE_SIZE = (1024, 588)
 BALL = (400, 300)          # window pixels
 CLOTH = (700, 420)         # empty cloth, far from the ball
+# 16 balls for F10: the cue ball on the right, 15 in a loose grid; the cursor rests at F10_REST.
+GRID = [(x, y) for y in (170, 300, 430) for x in (200, 330, 460, 590, 720)]
+SIXTEEN = ";".join(f"{x},{y}" for x, y in [(860, 300)] + GRID)
+F10_REST = (130, 480)
+CLOTH_BOX = (36, 47, 952, 519)  # the cloth area of the enlarged 8-ball table (left, top, width, height)
 BOX = (126, 101)           # everything one search can reach round its point
 SETTINGS = r"Software\Tavrel\Kelvaro"
 STATUS = "状态：8,9球放大窗口"
@@ -95,8 +102,8 @@ def main():
         s.probe("reg-delete", SETTINGS)
         s.probe("reg-delete", r"Software\Vyr")
         s.mouse_move(5, 5)
-        s.start_practice_table("--layout", "4", "--at", f"{TABLE_AT[0]},{TABLE_AT[1]}",
-                               "--size", f"{TABLE_SIZE[0]},{TABLE_SIZE[1]}", "--balls", f"{BALL[0]},{BALL[1]}")
+        table = s.start_practice_table("--layout", "4", "--at", f"{TABLE_AT[0]},{TABLE_AT[1]}",
+                                       "--size", f"{TABLE_SIZE[0]},{TABLE_SIZE[1]}", "--balls", f"{BALL[0]},{BALL[1]}")
         vyr = start_vyr(s, "2")
         hotkey = latency(s, "hotkey", 20)
         box = latency(s, "copy", TABLE_AT[0] + BALL[0] - 50, TABLE_AT[1] + BALL[1] - 50, BOX[0], BOX[1], 20)
@@ -105,6 +112,16 @@ def main():
                      TABLE_AT[0] + CLOTH[0], TABLE_AT[1] + CLOTH[1], options.tries)
         missed = sum(1 for t in f2 if t < 0)
         f2 = [t for t in f2 if t >= 0]
+        # F10 on 16 balls.
+        table.stop()
+        s.wait_until(lambda: s.probe("window", harness.GAME_TITLE) is None, 10, 0.3, "the table to go")
+        table = s.start_practice_table("--layout", "4", "--at", f"{TABLE_AT[0]},{TABLE_AT[1]}",
+                                       "--size", f"{TABLE_SIZE[0]},{TABLE_SIZE[1]}", "--balls", SIXTEEN)
+        time.sleep(2.5)  # a tracker tick sees the new table
+        cloth = latency(s, "copy", TABLE_AT[0] + CLOTH_BOX[0], TABLE_AT[1] + CLOTH_BOX[1], CLOTH_BOX[2], CLOTH_BOX[3], 10)
+        f10 = latency(s, "f10", TABLE_AT[0] + F10_REST[0], TABLE_AT[1] + F10_REST[1], options.tries)
+        f10_missed = sum(1 for t in f10 if t < 0)
+        f10 = [t for t in f10 if t >= 0]
         s.mouse_move(TABLE_AT[0] + CLOTH[0], TABLE_AT[1] + CLOTH[1])
         figures["cpu_hotkey_idle_percent"] = idle_cpu(s, vyr, options.idle_seconds)
         vyr.stop()
@@ -117,6 +134,10 @@ def main():
     figures.update({
         "f2_to_cursor_ms": {"median": statistics.median(f2) if f2 else None,
                             "p90": percentile(f2, 90) if f2 else None, "tries": len(f2), "missed": missed},
+        "f10_to_cursor_ms": {"median": statistics.median(f10) if f10 else None,
+                             "p90": percentile(f10, 90) if f10 else None, "tries": len(f10), "missed": f10_missed,
+                             "balls": 16},
+        "copy_cloth_ms": statistics.median(cloth),
         "hotkey_to_own_program_ms": statistics.median(hotkey),
         "copy_box_ms": statistics.median(box),
         "copy_whole_window_ms": statistics.median(whole),
@@ -126,6 +147,12 @@ def main():
     f = figures
     print(f"F2 to cursor            median {f['f2_to_cursor_ms']['median']:.2f} ms, p90 {f['f2_to_cursor_ms']['p90']:.2f} ms"
           f" ({len(f2)} aims, {missed} missed)")
+    if f10:
+        print(f"F10 to cursor, 16 balls median {f['f10_to_cursor_ms']['median']:.2f} ms,"
+              f" p90 {f['f10_to_cursor_ms']['p90']:.2f} ms ({len(f10)} looks, {f10_missed} missed)")
+    else:
+        print(f"F10 to cursor, 16 balls: no look moved the cursor ({f10_missed} missed)")
+    print(f"copy of the cloth area  median {f['copy_cloth_ms']:.2f} ms ({CLOTH_BOX[2]}x{CLOTH_BOX[3]})")
     print(f"hot key to own program  median {f['hotkey_to_own_program_ms']:.2f} ms")
     print(f"copy of the box {BOX[0]}x{BOX[1]}  median {f['copy_box_ms']:.2f} ms")
     print(f"copy of the window      median {f['copy_whole_window_ms']:.2f} ms")

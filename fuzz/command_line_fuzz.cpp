@@ -136,6 +136,12 @@ void CheckParsed(const Args& args, const CommandLine& line) {
   Require(line.tables.empty() || takes("--tables"), "--tables only where declared");
   Require(line.tables.size() < args.size(), "a folder comes from an argument");
   Require(line.output.empty() || takes("-o"), "-o only where declared");
+  Require(line.group == "all" || takes("--group"), "--group only where declared");
+  Require(line.group == "all" || line.group == "solids" || line.group == "stripes" || line.group == "reds" ||
+              line.group == "colours",
+          "a group is one of the five");
+  Require(line.count == 3 || takes("--count"), "--count only where declared");
+  Require(line.count >= 1 && line.count <= 99, "a count is 1 to 99");
   Require(std::abs(line.x) <= 1000000 && std::abs(line.y) <= 1000000, "X and Y are in range");
 }
 

@@ -189,6 +189,22 @@ def scripted(steps=None):
         s.stop_programs()
         s.run("reg", "delete", OWN_SETTINGS, "/v", "SmartPocket", "/f")
 
+        # F10: the three easiest shots on the table, numbered, the first drawn in full with the cue
+        # ball's path after the contact.
+        s.start_practice_table("--layout", "3", "--at", f"{TABLE_AT[0]},{TABLE_AT[1]}",
+                               "--balls", "400,250;150,130:3;560,130:5;420,150:9;650,360:11;200,370:13;300,300:8")
+        vyr = s.start(harness.VYR_EXE)
+        s.wait_for_window("Vyr", program=vyr)
+        s.wait_until(lambda: (s.find_control("Vyr", 101) or {}).get("text") == "状态：8,9球原始窗口", 10,
+                     message="the table recognised")
+        s.mouse_move(TABLE_AT[0] + 700, TABLE_AT[1] + 150)
+        time.sleep(0.3)
+        s.key("F10")
+        time.sleep(0.25)
+        save("6-best-shots-F10")
+        vyr.stop()
+        s.stop_programs()
+
         # A table Vyr has never seen (a textured cloth), played on: the second line says how much
         # of it Vyr has learned.
         sys.path.insert(0, str(ROOT / "tests" / "pylib"))
@@ -208,7 +224,7 @@ def scripted(steps=None):
             text = (s.find_control("Vyr", 104) or {}).get("text", "")
             return text.startswith("球台：学习中 ") and text != "球台：学习中 0%"
         s.wait_until(learning_under_way, 150, 0.5, "learning under way")
-        save("6-learning")
+        save("7-learning")
         vyr.stop()
 
 

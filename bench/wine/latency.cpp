@@ -2,6 +2,8 @@
 //
 //   latency f2 X Y AWAY_X AWAY_Y COUNT   F2 with the cursor on (X, Y): milliseconds until the cursor
 //                                        leaves (X, Y), each aim fresh (the cursor rests on AWAY first)
+//   latency f10 X Y COUNT                F10 with the cursor resting on (X, Y) (empty cloth) until the
+//                                        cursor leaves it, each time after the last aim has ended
 //   latency hotkey COUNT                 a hot key of this program to its own window, in milliseconds
 //   latency cursor X Y COUNT             a cursor placement of this program, until it reads back
 //   latency copy LEFT TOP W H COUNT      one copy of a W x H box of the screen into memory, in ms
@@ -73,6 +75,32 @@ int F2(int x, int y, int awayX, int awayY, int count) {
         break;
       }
       if (now - start > 2000) break;  // no aim: reported as -1
+    }
+    times.push_back(took);
+  }
+  Print(times);
+  return 0;
+}
+
+int F10(int x, int y, int count) {
+  std::vector<double> times;
+  for (int i = 0; i < count; ++i) {
+    // On empty cloth long enough for Vyr's aim loop (every 500 ms) to end F10's last aim, so that
+    // every press looks at the table afresh.
+    SetCursorPos(x, y);
+    Sleep(1200);
+    const double start = Now();
+    Press(VK_F10);
+    double took = -1;
+    for (;;) {
+      POINT p{};
+      GetCursorPos(&p);
+      const double now = Now();
+      if (p.x != x || p.y != y) {
+        took = now - start;
+        break;
+      }
+      if (now - start > 2000) break;  // no shot: reported as -1
     }
     times.push_back(took);
   }
@@ -171,9 +199,10 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 2; i < argc; ++i) n.push_back(_wtoi(argv[i]));
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if (command == L"f2" && n.size() == 5) return F2(n[0], n[1], n[2], n[3], n[4]);
+  if (command == L"f10" && n.size() == 3) return F10(n[0], n[1], n[2]);
   if (command == L"hotkey" && n.size() == 1) return HotKey(n[0]);
   if (command == L"cursor" && n.size() == 3) return Cursor(n[0], n[1], n[2]);
   if (command == L"copy" && n.size() == 5) return Copy(n[0], n[1], n[2], n[3], n[4]);
-  std::fprintf(stderr, "usage: latency f2 X Y AWAY_X AWAY_Y COUNT | hotkey COUNT | copy LEFT TOP W H COUNT\n");
+  std::fprintf(stderr, "usage: latency f2 X Y AWAY_X AWAY_Y COUNT | f10 X Y COUNT | hotkey COUNT | copy LEFT TOP W H COUNT\n");
   return 2;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "aiming/planner.h"
+#include "aiming/suggest.h"
 #include "image/image.h"
 #include "platform/platform.h"
 
@@ -35,6 +36,13 @@ struct SmartAim {
   std::vector<PlannedShot> shots;
   std::vector<BankAim> banks;  // the bank shots offered as aim points: the possible and clear ones
   Cushion selectedCushion = Cushion::None;  // not None: the selected pocket is played off this cushion
+  // F10's best shots on the table, easiest first, and the one its aim shows. Its plan counts
+  // whatever the smart pocket setting says; a solve's look at the table forgets it.
+  bool suggested = false;
+  std::vector<SuggestedShot> suggestions;
+  std::vector<Vec2> suggestedObjects;  // the object ball of each shot
+  std::vector<Vec2> suggestedBalls;    // every ball seen but the cue ball
+  std::size_t shownSuggestion = 0;
 };
 
 // The aim in progress and what it remembers of the last ones.
@@ -69,6 +77,11 @@ class UnderWay {
 };
 
 void SolveAim(App& app);
+// Engages the aim on the ball at window point (bx, by), draws it and puts the cursor on the aim
+// point of its first choice. Found: the ball a solve found (with the smart pocket choice the table
+// is looked at first, and the easiest shot chosen). Suggested: F10's shot, whose plan is ready.
+enum class AimStart { Found, Suggested };
+void EngageAim(App& app, std::int64_t bx, std::int64_t by, AimStart start);
 // Puts the cursor on the aim point of a pocket entry plus the aim offset (16-bit sums; a
 // position that does not fit is not applied).
 void PutCursorOnAimPoint(App& app, std::size_t entry);
@@ -101,8 +114,29 @@ Point16 SelectedAimPoint(const App& app);
 void PutCursorOnSelectedAim(App& app);
 // The line of the selected shot: from the pocket to its aim point, or along a bank shot's path.
 void DrawAimLine(App& app, Colour colour);
-// The rest of the plan of the selected shot: the cue ball and its path, the tangent line, the
-// scratch mark, the balls in the way and the open bank aim points.
+// The rest of the plan of the selected shot: the cue ball and its path, the cue ball's path after
+// the contact, the balls in the way and the open bank aim points.
 void DrawPlan(App& app);
+// The cue ball's path after the contact (see FollowCueBall), in the tangent line's colour: a ring
+// where it meets a ball, the scratch ring round the pocket it falls into.
+void DrawCuePath(App& app, const CuePath& path);
+
+// F10: the best shots on the whole table for the player's group. The first press (or one after
+// F10's aim has ended) looks at the table and engages the aim on the easiest shot; a press while
+// that aim lasts moves to the next of the three, then back to the first. Without a shot that can
+// be made, the second line says so for two seconds and nothing else changes.
+void ShowBestShots(App& app);
+// The group the player plays on this layout, as the settings panel says.
+TargetGroup PlayerGroup(const App& app);
+// F10's choice: the pocket of the shot shown (its cushion selected alongside); without one, `nearest`.
+int SuggestedChoice(App& app, int nearest);
+// Where F10 puts the cursor for a suggested shot of the ball at `object` (the detector's centre),
+// with the cue ball and the other balls (neither the cue ball nor the object ball) as seen: the
+// aim point of the shot played from the ball's whole-pixel centre, as the aim engaged on that ball
+// holds it (a bank shot that is no longer open from there gives its pocket's straight aim point).
+Point16 SuggestedAimPoint(const PocketTable& pockets, float radius, Vec2 object, const PlannedShot& shot, Vec2 cue,
+                          const std::vector<Vec2>& others);
+// The small numbers 1, 2, 3 beside the object balls of F10's shots, while its aim lasts.
+void DrawShotNumbers(App& app);
 
 }  // namespace vyr

@@ -73,6 +73,7 @@ void ReAim(App& app, std::int64_t cx, std::int64_t cy, float r) {
     }
     if (a.combinationTarget) app.overlay.Circle(a.aimX[0], a.aimY[0], r, kYellow);
     DrawPlan(app);
+    DrawShotNumbers(app);
   }
   a.aimEngaged = true;
 }

@@ -55,7 +55,7 @@ bool SeeTheTable(App& app) {
   if (box.Empty() || !app.platform.CaptureScreenBox(t.gameWindowRect.left, t.gameWindowRect.top, scan.shot, box)) {
     return false;
   }
-  FindAllBalls(scan.shot, reference, box, r, scan.work, scan.seen);
+  FindAllBalls(scan.shot, reference, box, r, scan.work, scan.seen, t.tableType);
   if (scan.seen.cue < 0) return false;  // no cue ball, or two white ones: nothing to plan with
 
   // The object ball is the ball seen at the ball found; the cue ball cannot be it.
@@ -83,7 +83,10 @@ bool SeeTheTable(App& app) {
   return true;
 }
 
-bool SmartAimActive(const App& app) { return app.settings.smartPocket == 1 && app.aim.smart.ready; }
+bool SmartAimActive(const App& app) {
+  const SmartAim& s = app.aim.smart;
+  return s.ready && (app.settings.smartPocket == 1 || s.suggested);
+}
 
 void PlanAgain(App& app) {
   SmartAim& s = app.aim.smart;
@@ -179,6 +182,27 @@ void DrawAimLine(App& app, Colour colour) {
   app.overlay.Line(p.x[s], p.y[s], app.aim.aimX[s], app.aim.aimY[s], colour);
 }
 
+void DrawCuePath(App& app, const CuePath& path) {
+  const auto at = [](double v) { return static_cast<float>(v); };
+  for (std::size_t i = 1; i < path.points.size(); ++i) {
+    const Vec2 a = path.points[i - 1], b = path.points[i];
+    if (!(a == b)) app.overlay.Line(at(a.x), at(a.y), at(b.x), at(b.y), kTangent);
+  }
+  if (path.points.empty()) return;
+  const Vec2 end = path.points.back();
+  const float r = app.detection.ballRadius;
+  if (path.end == CuePathEnd::Ball) app.overlay.Circle(at(end.x), at(end.y), r, kTangent);
+  if (path.end == CuePathEnd::Pocket) {
+    // The pocket it falls into: the one whose point lies nearest where the path ends.
+    const PocketTable& p = app.tracking.pocketTable;
+    std::size_t nearest = 1;
+    for (std::size_t k = 2; k <= 6; ++k) {
+      if (Distance(p.x[k] - end.x, p.y[k] - end.y) < Distance(p.x[nearest] - end.x, p.y[nearest] - end.y)) nearest = k;
+    }
+    app.overlay.Circle(p.x[nearest], p.y[nearest], 1.5f * r, kScratch);
+  }
+}
+
 void DrawPlan(App& app) {
   if (!SmartAimActive(app)) return;
   const SmartAim& s = app.aim.smart;
@@ -188,16 +212,8 @@ void DrawPlan(App& app) {
   if (const PlannedShot* shot = SelectedShot(app)) {
     const Point16 aim = SelectedAimPoint(app);
     app.overlay.Line(at(s.cue.x), at(s.cue.y), aim.x, aim.y, kCuePath);
-    if (!(shot->tangentFrom == shot->tangentTo)) {
-      app.overlay.Line(at(shot->tangentFrom.x), at(shot->tangentFrom.y), at(shot->tangentTo.x), at(shot->tangentTo.y),
-                       kTangent);
-    }
+    DrawCuePath(app, FollowCueBall(PlanTableOf(app), *shot, s.cue, s.others));
     for (const Vec2& ball : shot->blockedBy) app.overlay.Circle(at(ball.x), at(ball.y), r, kShotClosed);
-    if (shot->scratch) {
-      const PocketTable& p = app.tracking.pocketTable;
-      const std::size_t k = static_cast<std::size_t>(shot->scratchPocket);
-      app.overlay.Circle(p.x[k], p.y[k], 1.5f * r, kScratch);
-    }
   }
   for (const BankAim& bank : s.banks) {
     bool open = false;

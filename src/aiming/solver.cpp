@@ -21,12 +21,17 @@ void SolveAim(App& app) {
   const ScreenPoint ball = FindBall(app, a.cursorPoint);
   if (!app.detection.ballFound) return;
 
+  const std::int64_t left = t.gameWindowRect.left, top = t.gameWindowRect.top;
+  EngageAim(app, ball.x - left, ball.y - top, AimStart::Found);
+}
+
+void EngageAim(App& app, std::int64_t bx, std::int64_t by, AimStart start) {
+  AimState& a = app.aim;
+  TrackingState& t = app.tracking;
   // Each step stands alone: a step that cannot be done (a zero distance, a value beyond 16 bits)
   // keeps what it would have written, and the next step runs.
-  const std::int64_t left = t.gameWindowRect.left, top = t.gameWindowRect.top;
   const float r = app.detection.ballRadius;
   const double twoR = static_cast<double>(r * 2.0f);
-  const std::int64_t bx = ball.x - left, by = ball.y - top;
 
   app.overlay.Clear();
   if (app.settings.check2 == 1) {
@@ -36,8 +41,12 @@ void SolveAim(App& app) {
   a.currentBall = {static_cast<std::int32_t>(bx), static_cast<std::int32_t>(by)};
   a.ballOnThisTable = true;
   a.aimEngaged = true;
-  // With the smart pocket choice on: every ball on the table, and the shots planned from them.
-  SeeTheTable(app);
+  if (start == AimStart::Found) {
+    // With the smart pocket choice on: every ball on the table, and the shots planned from them.
+    SeeTheTable(app);
+  } else {
+    PlanAgain(app);  // F10 has seen the table: its plan, for this ball
+  }
 
   const auto aimFor = [&](int i) {
     const double px = t.pocketTable.x[static_cast<std::size_t>(i)], py = t.pocketTable.y[static_cast<std::size_t>(i)];
@@ -64,11 +73,13 @@ void SolveAim(App& app) {
   // Its ring only once a shot has set it: before that, entry 0 is no place on the table.
   if (app.settings.check2 == 1 && a.combinationTarget) app.overlay.Circle(a.aimX[0], a.aimY[0], r, kYellow);
 
-  // The nearest pocket, or with a plan the easiest shot that can be made.
-  a.selectedPocket = static_cast<std::int16_t>(FirstChoice(app, chosen));
+  // The nearest pocket, or with a plan the easiest shot that can be made, or F10's shot.
+  a.selectedPocket = static_cast<std::int16_t>(start == AimStart::Found ? FirstChoice(app, chosen)
+                                                                         : SuggestedChoice(app, chosen));
   if (app.settings.check2 == 1) {
     DrawAimLine(app, kCyan);
     DrawPlan(app);
+    DrawShotNumbers(app);
   }
   if (app.settings.check3 == 1) PutCursorOnSelectedAim(app);
   a.lastAimPoint = SelectedAimPoint(app);

@@ -37,6 +37,8 @@ struct SettingsControls {
   int check3 = 1;    // cursor on the aim point
   int combo1 = -1;   // manual table layout, -1 while nothing is selected
   int smartPocket = 0;  // 1: the solver chooses the easiest shot that can be made, not the nearest pocket
+  int group8 = 0;        // 目标球 on the 8-ball tables: 0 every ball, 1 the solids, 2 the stripes
+  int groupSnooker = 0;  // 目标球 on the snooker tables: 0 every ball, 1 the reds, 2 the colours
 
   bool operator==(const SettingsControls&) const = default;
 };
@@ -82,6 +84,8 @@ void CloseSettings(App& app);
 
 // A click on one of the main window's controls.
 void OnControlClicked(App& app, ControlId control);
+// The player chose an item of one of the drop-down lists (-1: none).
+void OnComboSelection(App& app, ControlId combo, int index);
 
 // Whether pressing or moving the mouse on a panel's own surface starts a window drag.
 enum class PanelMouse { ButtonDown, Move };

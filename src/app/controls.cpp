@@ -35,6 +35,11 @@ constexpr std::array kControls = {
     ControlInfo{C::Command3, "Command3", K::Button, C::Frame1, 242, 28, 96, 26, "重新学习球台", "", kBlackText},
     ControlInfo{C::Combo1, "Combo1", K::ComboBox, C::Frame1, 280, 196, 81, 20, "斯诺克小", "", kBlackText},
     ControlInfo{C::Label6, "Label6", K::Label, C::Frame1, 276, 216, 113, 29, "显示窗口被遮住时 请手动选择类型", "", kBlackText},
+    // The player's group, in the free column right of the aim modes.
+    ControlInfo{C::LabelGroup, "LabelGroup", K::Label, C::Frame1, 344, 62, 0, 12, "目标球", "", kBlackText},
+    ControlInfo{C::ComboGroup8, "ComboGroup8", K::ChoiceList, C::Frame1, 344, 78, 52, 20, "全部", "8，9球的目标球", kBlackText},
+    ControlInfo{C::ComboGroupSnooker, "ComboGroupSnooker", K::ChoiceList, C::Frame1, 344, 102, 52, 20, "全部",
+                "斯诺克的目标球", kBlackText},
 };
 
 }  // namespace
@@ -43,6 +48,19 @@ std::span<const ControlInfo> MainWindowControls() { return kControls; }
 
 ControlPlace ScaledPlace(const ControlInfo& info, int dpi) {
   return ScaledPlace(info.x, info.y, info.width, info.height, dpi);
+}
+
+std::span<const std::string_view> ComboItems(ControlId id) {
+  switch (id) {
+    case ControlId::Combo1:
+      return kCombo1Items;
+    case ControlId::ComboGroup8:
+      return kGroup8Items;
+    case ControlId::ComboGroupSnooker:
+      return kGroupSnookerItems;
+    default:
+      return {};
+  }
 }
 
 const ControlInfo* FindControl(ControlId id) {

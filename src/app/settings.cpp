@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/app.h"
 
@@ -12,6 +13,25 @@ constexpr const char* kKeyChecks = "Check";
 // The smart pocket choice is Vyr's own: stored apart, in Vyr's own section, as "0" or "1", so that
 // the panel's three values keep their form.
 constexpr const char* kKeySmartPocket = "SmartPocket";
+// The player's groups, Vyr's own too: the name of the group, as vyr-cli suggest's --group names it.
+constexpr const char* kKeyGroup8 = "Group8";
+constexpr const char* kKeyGroupSnooker = "GroupSnooker";
+constexpr std::string_view kGroup8Names[3] = {"all", "solids", "stripes"};
+constexpr std::string_view kGroupSnookerNames[3] = {"all", "reds", "colours"};
+
+// The index of a stored group's name; anything else (another type, a name the program never
+// writes) is every ball.
+int StoredGroup(const StoredValue& value, const std::string_view (&names)[3]) {
+  if (value.state != StoredValue::State::Text) return 0;
+  for (int i = 0; i < 3; ++i) {
+    if (value.text == names[i]) return i;
+  }
+  return 0;
+}
+
+std::string GroupName(int index, const std::string_view (&names)[3]) {
+  return std::string(names[index >= 0 && index < 3 ? index : 0]);
+}
 
 // The option index a stored text names, when it is one the program writes.
 std::optional<int> StoredIndex(const std::string& text, int count) {
@@ -39,6 +59,8 @@ void ShowSettings(App& app) {
   app.platform.SetControlChecked(ControlId::Check2, s.check2 == 1);
   app.platform.SetControlChecked(ControlId::Check3, s.check3 == 1);
   app.platform.SetControlChecked(ControlId::Check4, s.smartPocket == 1);
+  app.platform.SetComboSelection(ControlId::ComboGroup8, s.group8);
+  app.platform.SetComboSelection(ControlId::ComboGroupSnooker, s.groupSnooker);
 }
 
 void LoadSettings(App& app) {
@@ -48,6 +70,8 @@ void LoadSettings(App& app) {
   // Vyr's own setting loads whatever the panel's section holds; anything but "1" is off.
   const StoredValue smart = p.ReadSetting(SettingsSection::Own, kKeySmartPocket);
   s.smartPocket = smart.state == StoredValue::State::Text && smart.text == "1" ? 1 : 0;
+  s.group8 = StoredGroup(p.ReadSetting(SettingsSection::Own, kKeyGroup8), kGroup8Names);
+  s.groupSnooker = StoredGroup(p.ReadSetting(SettingsSection::Own, kKeyGroupSnooker), kGroupSnookerNames);
   // Nothing saved yet: every control keeps its initial state. A value that cannot be read as text
   // counts as absent for its own key alone, and a stored value that the program never writes
   // leaves its control as it is.
@@ -89,6 +113,8 @@ void SaveSettings(App& app) {
   checks.append("10");
   p.WriteSetting(SettingsSection::Panel, kKeyChecks, checks);
   p.WriteSetting(SettingsSection::Own, kKeySmartPocket, s.smartPocket == 1 ? "1" : "0");
+  p.WriteSetting(SettingsSection::Own, kKeyGroup8, GroupName(s.group8, kGroup8Names));
+  p.WriteSetting(SettingsSection::Own, kKeyGroupSnooker, GroupName(s.groupSnooker, kGroupSnookerNames));
   CloseSettings(app);
 }
 

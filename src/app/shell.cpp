@@ -168,6 +168,25 @@ void OnControlClicked(App& app, ControlId control) {
   }
 }
 
+void OnComboSelection(App& app, ControlId combo, int index) {
+  SettingsControls& s = app.settings;
+  switch (combo) {
+    case ControlId::Combo1:
+      s.combo1 = index >= 0 && index <= 3 ? index : -1;
+      break;
+    case ControlId::ComboGroup8:
+    case ControlId::ComboGroupSnooker: {
+      // A list without a selection (or with one it does not hold) means every ball, as it shows.
+      int& group = combo == ControlId::ComboGroup8 ? s.group8 : s.groupSnooker;
+      group = index >= 0 && index < 3 ? index : 0;
+      if (group != index) app.platform.SetComboSelection(combo, group);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 bool StartsWindowDrag(Panel panel, PanelMouse what, MouseButtons buttons) {
   if (panel == Panel::Settings) return what == PanelMouse::ButtonDown && buttons.left;
   return what == PanelMouse::Move && buttons.left && !buttons.right && !buttons.middle;
@@ -192,7 +211,7 @@ void App::Handle(const Event& event) {
         } else if constexpr (std::is_same_v<E, ControlClicked>) {
           OnControlClicked(*this, e.control);
         } else if constexpr (std::is_same_v<E, ComboSelectionChanged>) {
-          settings.combo1 = e.index >= 0 && e.index <= 3 ? e.index : -1;
+          OnComboSelection(*this, e.control, e.index);
         } else if constexpr (std::is_same_v<E, CloseRequested>) {
           ShutDown(*this);
         } else if constexpr (std::is_same_v<E, MainWindowMoved>) {

@@ -29,6 +29,19 @@ constexpr int kMinEdgeSectors = 7;
 constexpr int kThin = 2;
 // The cue ball: this share of its middle is white.
 constexpr double kCueWhiteShare = 0.8;
+// A ball's kind is read in the ring from kRingInner to kRingOuter radii round its centre: outside
+// the white spot that carries a numbered ball's number (under half a radius) and inside the rim,
+// whose shading and blending with the cloth say nothing of the ball.
+constexpr double kRingInner = 0.55, kRingOuter = 0.85;
+// A stripe ball's white caps fill about half of that ring, in any direction of its band; a
+// coloured ball's highlight a few hundredths.
+constexpr double kStripeWhiteShare = 0.22;
+// Black: no channel of the pixel reaches this (the eight ball's shaded black stays near 20, the
+// darkest of the coloured balls, the maroon, keeps its red above 60 in the deepest shade).
+constexpr unsigned kBlackAtMost = 45;
+// Snooker's red: red over this many times both green and blue (the brown and the pink stay under
+// twice).
+constexpr unsigned kRedOver = 3;
 
 // What the grid of a blob says of each pixel.
 enum : std::uint8_t {
@@ -708,6 +721,45 @@ void Describe(const Image& frame, const Blob& blob, const Found& f, double r, Se
   ball.cue = n > 0 && static_cast<double>(white) >= kCueWhiteShare * static_cast<double>(n);
 }
 
+// What the ring of a ball between its number's spot and its shaded, blended rim holds: white
+// (the stripe ball's caps, in whatever direction its band lies), black (the eight) and deep red
+// (a snooker red), each pixel told alone so that the highlight and the number do not blur them.
+BallKind KindOf(const Image& frame, const Blob& blob, const Found& f, double r, bool cue, int layout) {
+  if (layout < 1 || layout > 4) return BallKind::Unknown;
+  if (cue) return BallKind::Cue;
+  const double inner = kRingInner * r, outer = kRingOuter * r;
+  unsigned n = 0, white = 0, black = 0, red = 0;
+  // Every other row, as for the mean colour: the shares come out the same at half the cost.
+  for (int y = std::max(0, Ceil(f.y - outer)); y <= std::min(blob.Height() - 1, Floor(f.y + outer)); y += 2) {
+    const double dy2 = (y - f.y) * (y - f.y);
+    const double half = std::sqrt(std::max(0.0, outer * outer - dy2));
+    const double hole = std::sqrt(std::max(0.0, inner * inner - dy2));  // the spot's half-width on this row
+    const int a = Ceil(f.x - half), b = Floor(f.x + half);
+    const Colour* row = frame.Row(y + blob.OriginY()) + blob.OriginX();
+    blob.ForRuns(y, [&](int x0, int x1) {
+      for (int x = std::max(a, x0); x <= std::min(b, x1 - 1); ++x) {
+        if (std::fabs(x - f.x) < hole) continue;
+        const Colour c = row[x];
+        const unsigned cr = RedOf(c), cg = GreenOf(c), cb = BlueOf(c);
+        const unsigned hi = std::max({cr, cg, cb});
+        ++n;
+        if (IsWhitish(c)) {
+          ++white;
+        } else if (hi < kBlackAtMost) {
+          ++black;
+        } else if (cr > kRedOver * cg && cr > kRedOver * cb) {
+          ++red;
+        }
+      }
+    });
+  }
+  if (n == 0) return BallKind::Unknown;
+  const auto share = [n](unsigned k) { return static_cast<double>(k) / n; };
+  if (layout <= 2) return share(red) >= 0.5 ? BallKind::Red : BallKind::Coloured;
+  if (share(white) >= kStripeWhiteShare) return BallKind::Stripe;
+  return share(black) >= 0.5 ? BallKind::Eight : BallKind::Solid;
+}
+
 // The pixels of the box that differ from the empty table, found blob by blob.
 class Scanner {
  public:
@@ -868,8 +920,21 @@ PixelBox ClothBox(const PocketTable& pockets, float radius, int width, int heigh
   return ClipBox({left, top, right - left + 1, bottom - top + 1}, width, height);
 }
 
+std::string_view BallKindName(BallKind kind) {
+  switch (kind) {
+    case BallKind::Cue: return "cue";
+    case BallKind::Solid: return "solid";
+    case BallKind::Stripe: return "stripe";
+    case BallKind::Eight: return "eight";
+    case BallKind::Red: return "red";
+    case BallKind::Coloured: return "colour";
+    case BallKind::Unknown: break;
+  }
+  return "unknown";
+}
+
 void FindAllBalls(const Image& frame, const Image& reference, PixelBox box, float radius, BallScanWork& w,
-                  SeenBalls& out) {
+                  SeenBalls& out, int layout) {
   out.balls.clear();
   out.cue = -1;
   const double r = static_cast<double>(radius);
@@ -903,6 +968,7 @@ void FindAllBalls(const Image& frame, const Image& reference, PixelBox box, floa
         ball.y = f.y + blob.OriginY();
         ball.whole = f.whole;
         Describe(frame, blob, f, r, ball);
+        ball.kind = KindOf(frame, blob, f, r, ball.cue, layout);
         out.balls.push_back(ball);
       }
     }

@@ -7,6 +7,7 @@
 // specks are never taken for balls.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "image/image.h"
@@ -15,11 +16,20 @@
 
 namespace vyr {
 
+// What a ball is, as its pixels show it. 8-ball tables (layouts 3 and 4): Cue, Solid (1 to 7),
+// Stripe (9 to 15), Eight. Snooker tables (layouts 1 and 2): Cue, Red, Coloured (yellow to black).
+// Unknown: not told. (Coloured and not Colour, the name of the pixel type.)
+enum class BallKind { Unknown, Cue, Solid, Stripe, Eight, Red, Coloured };
+
+// "cue", "solid", "stripe", "eight", "red", "colour"; "unknown" for Unknown.
+std::string_view BallKindName(BallKind kind);
+
 struct SeenBall {
   double x = 0, y = 0;  // the centre, window pixels, to a fraction of a pixel
   Colour colour = 0;    // the mean colour of the ball's middle (0x00BBGGRR)
   bool cue = false;
   bool whole = true;  // false: part of the ball is hidden (under a cushion's jaw, in a pocket)
+  BallKind kind = BallKind::Unknown;
 };
 
 struct SeenBalls {
@@ -70,8 +80,10 @@ PixelBox ClothBox(const PocketTable& pockets, float radius, int width, int heigh
 
 // Finds every ball within `box` of `frame` (the game window's pixels, window coordinates) by
 // comparing it with `reference` (the empty table of the layout), for balls of `radius` pixels.
+// `layout` (1 to 4) says which balls the table holds: each ball's kind is told from its pixels on
+// layouts 1 to 4 and left Unknown on any other.
 void FindAllBalls(const Image& frame, const Image& reference, PixelBox box, float radius, BallScanWork& work,
-                  SeenBalls& out);
+                  SeenBalls& out, int layout = 0);
 
 // The colour rule of the cue ball: the share of a ball's middle that is white (bright and grey).
 inline bool IsWhitish(Colour c) {

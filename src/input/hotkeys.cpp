@@ -27,6 +27,11 @@ void ReleaseAimHotKeys(App& app) {
 
 void HotKeyWindowProc(App& app, int id) {
   AimState& a = app.aim;
+  if (id == kHotKeyF10) {
+    // F10 engages, draws and places the cursor itself; with no shot it changes nothing.
+    ShowBestShots(app);
+    return;
+  }
   if (id == 1 && app.settings.option1 == 2) SolveAimForTrigger(app);
   if (id == 8) {
     app.platform.SetMainWindowVisible(app.input.nextVisibility);

@@ -6,9 +6,10 @@ namespace vyr {
 
 struct App;
 
-// Hot-key ids and their keys: id n is F(n + 1).
-inline constexpr int kHotKeyCount = 8;
+// Hot-key ids and their keys: id n is F(n + 1), F2 to F10.
+inline constexpr int kHotKeyCount = 9;
 inline constexpr int kVirtualKeyF2 = 0x71;
+inline constexpr int kHotKeyF10 = 9;  // the best shots on the table
 
 struct InputState {
   bool mainWindowSubclassed = false;

@@ -25,8 +25,9 @@ inline constexpr std::string_view kTableLearned = "球台：已学会";
 inline constexpr std::string_view kTableChanged = "球台：图片不符，重新学习";
 inline constexpr std::string_view kTableCannotSave = "球台：无法保存";
 inline constexpr std::string_view kNoBallUnderCursor = "光标下没有找到球";
+inline constexpr std::string_view kNoShotOnTable = "没有可打的球";  // F10 found no shot to play
 
-// How long the line says that a trigger found no ball.
+// How long the line says that a trigger found no ball, or F10 no shot.
 inline constexpr std::int64_t kNoBallShownMs = 2000;
 // A table that is learned, or whose built-in picture fits, is looked at again this often.
 inline constexpr std::int64_t kCheckIntervalMs = 30000;
@@ -57,7 +58,8 @@ struct LearningState {
   std::array<LayoutLearning, 5> layouts;  // by layout, index 0 unused
   std::uint8_t layout = 0;  // the layout of the last tracker tick; 0: none (no game, minimised, unknown)
   std::string tableText;    // what the second line shows
-  std::int64_t noBallUntilMs = -1;
+  std::int64_t noBallUntilMs = -1;  // the line says `notice` until then
+  std::string_view notice = kNoBallUnderCursor;
 };
 
 // Loads what was learned before (the pictures already chosen for the finder count as learned
@@ -70,6 +72,8 @@ void RelearnTable(App& app);
 // The aim solver for a trigger of the player's (F2 in the hot-key mode, the right button in the
 // right-button mode); the second line says so when it found no ball.
 void SolveAimForTrigger(App& app);
+// F10 found no shot that can be made: the second line says so for two seconds.
+void SayNoShot(App& app);
 // Brings the second line up to date (the "no ball" text times out).
 void RefreshTableLine(App& app);
 // What the second line should say now.

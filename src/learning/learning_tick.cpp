@@ -248,6 +248,7 @@ void SolveAimForTrigger(App& app) {
   LearningState& s = app.learning;
   const std::int64_t now = app.platform.MonotonicMs();
   s.noBallUntilMs = now + kNoBallShownMs;
+  s.notice = kNoBallUnderCursor;
   // A learned picture may still hold a ball that has moved since: new scenes correct it, so the
   // table is looked at again at the next tick.
   if (ValidLayout(s.layout) && s.layouts[s.layout].learner) {
@@ -256,12 +257,19 @@ void SolveAimForTrigger(App& app) {
   ShowTableLine(app);
 }
 
+void SayNoShot(App& app) {
+  LearningState& s = app.learning;
+  s.noBallUntilMs = app.platform.MonotonicMs() + kNoBallShownMs;
+  s.notice = kNoShotOnTable;
+  ShowTableLine(app);
+}
+
 void RefreshTableLine(App& app) { ShowTableLine(app); }
 
 std::string TableLineText(const App& app) {
   const LearningState& s = app.learning;
   if (!ValidLayout(s.layout)) return {};
-  if (s.noBallUntilMs >= 0 && app.platform.MonotonicMs() < s.noBallUntilMs) return std::string(kNoBallUnderCursor);
+  if (s.noBallUntilMs >= 0 && app.platform.MonotonicMs() < s.noBallUntilMs) return std::string(s.notice);
   if (!s.enabled) return {};
   const LayoutLearning& l = s.layouts[s.layout];
   if (!l.learner) return std::string(kTableBuiltIn);

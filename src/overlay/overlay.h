@@ -21,6 +21,8 @@ inline constexpr Colour kShotClosed = Rgb(255, 128, 0);  // a pocket blocked by 
 inline constexpr Colour kCuePath = Rgb(255, 255, 255);   // the cue ball and its path to the aim point
 inline constexpr Colour kTangent = Rgb(0, 128, 255);     // the cue ball's path after the contact
 inline constexpr Colour kScratch = Rgb(255, 0, 128);     // the pocket the cue ball would follow into
+inline constexpr Colour kShotNumber = Rgb(255, 224, 64);  // F10's numbers 1, 2, 3 beside the object balls
+static_assert(kShotNumber != kSeeThrough);
 static_assert(kShotOpen != kSeeThrough && kShotClosed != kSeeThrough && kCuePath != kSeeThrough &&
               kTangent != kSeeThrough && kScratch != kSeeThrough);
 

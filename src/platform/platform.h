@@ -111,7 +111,7 @@ struct TimerTick {
   TimerId timer;
 };
 struct HotKeyPressed {
-  int id;  // 1 to 8: F2 to F9
+  int id;  // 1 to 9: F2 to F10
 };
 struct MouseButtonReleased {  // seen by the low-level mouse hook
   MouseButton button;
@@ -121,6 +121,7 @@ struct ControlClicked {
 };
 struct ComboSelectionChanged {
   int index;  // -1: nothing selected
+  ControlId control = ControlId::Combo1;
 };
 struct CloseRequested {};
 struct MainWindowMoved {  // the player has finished moving the main window to (left, top)
@@ -177,7 +178,7 @@ class Platform {
   virtual void SetTableText(const std::string& text) = 0;  // the main panel's second line
   // The settings controls hold the state the logic gives them; clicks come back as events.
   virtual void SetControlChecked(ControlId control, bool checked) = 0;
-  virtual void SetComboSelection(int index) = 0;
+  virtual void SetComboSelection(ControlId combo, int index) = 0;
 
   // --- The per-user settings store ---
   virtual StoredValue ReadSetting(SettingsSection section, const std::string& key) = 0;

@@ -113,7 +113,7 @@ class Output(ShotsTest):
         self.assertEqual(out["layout"], 3)
         self.assertEqual(len(out["balls"]), 3)
         for ball in out["balls"]:
-            self.assertEqual(set(ball), {"centre", "radius", "colour", "cue"})
+            self.assertEqual(set(ball), {"centre", "radius", "colour", "cue", "kind"})
             self.assertEqual(len(ball["centre"]), 2)
             self.assertTrue(all(isinstance(v, (int, float)) for v in ball["centre"]))
             self.assertAlmostEqual(ball["radius"], 12.6, places=5)
@@ -141,6 +141,10 @@ class Output(ShotsTest):
             self.assertEqual(set(s["tangent"]), {"from", "to"})
             self.assertIsInstance(s["scratch"], bool)
             self.assertEqual(s["possible"], s["cut_angle"] < 80)
+            # The cue ball's path after the contact: from the ghost-ball point off the cushions.
+            self.assertIn(s["cue_path_end"], ("ball", "pocket", "length"))
+            self.assertTrue(2 <= len(s["cue_path"]) <= 4, s["cue_path"])
+            self.assertLess(math.dist(s["cue_path"][0], s["aim"]), 1.0)
 
     def test_order_and_the_far_pocket(self):
         out = self.shots(self.shot(3, NEAREST_BEHIND), "--ball", "150,150")

@@ -1,5 +1,6 @@
-"""A storm of input under Wine: thousands of hot keys and clicks at full speed must neither crash
-Vyr, nor grow it, nor hold the desktop's mouse, and Vyr aims exactly as before afterwards."""
+"""A storm of input under Wine: thousands of hot keys (F2, F9, F10) and clicks at full speed must
+neither crash Vyr, nor grow it, nor hold the desktop's mouse, and Vyr aims exactly as before
+afterwards, with F2 and with F10."""
 
 import json
 import subprocess
@@ -10,7 +11,9 @@ import harness
 from vyr_session import SETTINGS_KEY, STATUS, VYR_CLI_EXE, VyrTestCase
 
 AT = (100, 50)
-BALL = (300, 250)
+BALL = (300, 250)      # the cue ball, which F2 aims at
+OBJECT = (560, 200)    # a ball for F10 to suggest (clear of Vyr's window, which lies over the table)
+BALLS = f"{BALL[0]},{BALL[1]};{OBJECT[0]},{OBJECT[1]}"
 
 
 def resident_kib(pid):
@@ -35,12 +38,22 @@ class Storm(VyrTestCase):
         x, y = s.cursor()
         return [x - AT[0], y - AT[1]]
 
+    def f10_aim(self):
+        """F10 with the cursor on empty cloth; the cursor's window point after it."""
+        s = self.session
+        s.mouse_move(AT[0] + 600, AT[1] + 400)
+        time.sleep(1.2)
+        s.key("F10")
+        s.wait_until(lambda: s.cursor() != (AT[0] + 600, AT[1] + 400), 3, 0.05, "F10's aim")
+        x, y = s.cursor()
+        return [x - AT[0], y - AT[1]]
+
     def test_keys_and_clicks_at_full_speed(self):
         s = self.session
         s.probe("reg-set", SETTINGS_KEY, "mzfs", "2")  # the hot-key mode
         clicks = s.work / "clicks.txt"
         s.mouse_move(5, 5)
-        table = self.start_table("--layout", "3", "--at", f"{AT[0]},{AT[1]}", "--balls", f"{BALL[0]},{BALL[1]}",
+        table = self.start_table("--layout", "3", "--at", f"{AT[0]},{AT[1]}", "--balls", BALLS,
                                  "--clicks", s.winpath(clicks))
         vyr = self.start_vyr()
         self.wait_status(STATUS[3])
@@ -49,14 +62,19 @@ class Storm(VyrTestCase):
         expected = json.loads(s.run(VYR_CLI_EXE, "aim", s.winpath(shot), BALL[0] + 2, BALL[1] - 1,
                                     "--layout", "3").stdout)["cursor"]
         self.assertEqual(self.f2_aim(), expected)
+        suggested = json.loads(s.run(VYR_CLI_EXE, "suggest", s.winpath(shot), "--layout", "3").stdout)
+        self.assertTrue(suggested["shots"], suggested)
+        self.assertEqual(self.f10_aim(), suggested["shots"][0]["aim"])
         time.sleep(2)
         before = resident_kib(vyr.pid)
 
-        # The storm: F2 and F9 from two xdotool processes at once, clicks over the table from a third.
+        # The storm: F2, F9 and F10 from three xdotool processes at once, clicks over the table from a
+        # fourth.
         s.mouse_move(AT[0] + BALL[0], AT[1] + BALL[1])
         storm = [
             subprocess.Popen(["xdotool", "key", "--delay", "0", "--repeat", "2000", "F2"], env=s.env),
             subprocess.Popen(["xdotool", "key", "--delay", "0", "--repeat", "200", "F9"], env=s.env),
+            subprocess.Popen(["xdotool", "key", "--delay", "0", "--repeat", "500", "F10"], env=s.env),
             subprocess.Popen(["xdotool", "click", "--delay", "1", "--repeat", "500", "1"], env=s.env),
         ]
         for process in storm:
@@ -80,7 +98,8 @@ class Storm(VyrTestCase):
         # a fresh table with the ball in its place, and F2 aims exactly as before.
         table.stop()
         s.mouse_move(5, 5)
-        self.start_table("--layout", "3", "--at", f"{AT[0]},{AT[1]}", "--balls", f"{BALL[0]},{BALL[1]}")
+        self.start_table("--layout", "3", "--at", f"{AT[0]},{AT[1]}", "--balls", BALLS)
         time.sleep(2.5)  # a tracker tick sees the new table
         self.assertEqual(self.f2_aim(), expected)
+        self.assertEqual(self.f10_aim(), suggested["shots"][0]["aim"])
         self.assertTrue(vyr.alive)

@@ -200,7 +200,7 @@ class Settings(VyrTestCase):
         shot = s.screenshot().crop(left, top, right - left, bottom - top)
         # The main panel's paper and title strip, not the grey of classic dialogs.
         paper, strip = 0xECF4F6, 0x344618  # 0x00BBGGRR of RGB(246, 244, 236) and RGB(24, 70, 52)
-        for x, y in ((20, 40), (200, 40), (390, 120), (10, 240)):
+        for x, y in ((20, 40), (200, 40), (390, 150), (10, 240)):
             self.assertEqual(shot.pixel(x, y), paper, f"paper at ({x}, {y})")
         self.assertEqual(shot.pixel(200, 10), strip)
         self.assertEqual(shot.pixel(284, 136), strip)  # the Save button, flat in the strip's colour

@@ -233,7 +233,7 @@ TEST(Input, KeysHeldElsewhereStayUnboundAndTheRestWork) {
   d.sim.HoldKeyElsewhere(F9);
   d.sim.SetHookFails(true);
   ASSERT_TRUE(d.Start());
-  EXPECT_EQ(d.sim.HotKeys().size(), 7u);
+  EXPECT_EQ(d.sim.HotKeys().size(), 8u);
   EXPECT_EQ(d.app.shell.mouseHookHandle, 0u);
   d.sim.PressKey(F9);
   EXPECT_TRUE(d.sim.MainWindowVisible());

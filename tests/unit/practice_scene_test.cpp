@@ -104,6 +104,12 @@ TEST(PracticeOptions, BadCommandLinesGetOneLineSayingWhy) {
       {{"--cue", "--cue"}, "--cue is given twice"},
       {{"--cue", "1"}, "unknown argument '1'"},
       {{"--rack", "--rack"}, "twice"},
+      {{"--layout", "3", "--balls", "1,1:16"}, "':16' is no ball of the 8-ball set"},
+      {{"--layout", "3", "--balls", "1,1:pink"}, "':pink' is no ball of the 8-ball set"},
+      {{"--layout", "1", "--balls", "1,1;2,2:8"}, "':8' is no ball of the snooker set"},
+      {{"--layout", "1", "--balls", "1,1:Red"}, "':Red'"},
+      {{"--balls", "1,1:"}, "names no ball"},
+      {{"--balls", "1,1:3:4"}, "':3:4'"},
   };
   for (const auto& c : cases) {
     const ParseResult r = ParseOptions(c.args);
@@ -114,6 +120,31 @@ TEST(PracticeOptions, BadCommandLinesGetOneLineSayingWhy) {
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
   }
   EXPECT_TRUE(ParseOptions({"--layout", "3", "--balls", sixteen}).options);
+}
+
+TEST(PracticeOptions, BallsNamedAfterAColon) {
+  const ParseResult eight = ParseOptions({"--layout", "3", "--balls", "200,150;300,200:8;400,220:11;500,100:0"});
+  ASSERT_TRUE(eight.options) << eight.error;
+  EXPECT_EQ(eight.options->balls.size(), 4u);
+  EXPECT_EQ(eight.options->ballNames, (std::vector<std::string>{"", "8", "11", "0"}));
+  const ParseResult snooker = ParseOptions({"--layout", "2", "--balls", "200,150:cue;300,200:red;400,220:pink;1,1:black"});
+  ASSERT_TRUE(snooker.options) << snooker.error;
+  EXPECT_EQ(snooker.options->ballNames, (std::vector<std::string>{"cue", "red", "pink", "black"}));
+  const struct {
+    scene::BallSet set;
+    const char* name;
+    std::optional<int> index;
+  } names[] = {
+      {scene::BallSet::EightBall, "0", 0},       {scene::BallSet::EightBall, "8", 8},
+      {scene::BallSet::EightBall, "15", 15},     {scene::BallSet::EightBall, "16", std::nullopt},
+      {scene::BallSet::EightBall, "08", std::nullopt}, {scene::BallSet::EightBall, "red", std::nullopt},
+      {scene::BallSet::Snooker, "cue", 0},       {scene::BallSet::Snooker, "red", 1},
+      {scene::BallSet::Snooker, "yellow", scene::kYellow}, {scene::BallSet::Snooker, "green", scene::kGreen},
+      {scene::BallSet::Snooker, "brown", scene::kBrown},   {scene::BallSet::Snooker, "blue", scene::kBlue},
+      {scene::BallSet::Snooker, "pink", scene::kPink},     {scene::BallSet::Snooker, "black", scene::kBlack},
+      {scene::BallSet::Snooker, "3", std::nullopt},
+  };
+  for (const auto& n : names) EXPECT_EQ(scene::BallNamed(n.set, n.name), n.index) << n.name;
 }
 
 TEST(PracticeOptions, APictureWithoutALayoutLeavesTheSetToThePicture) {
@@ -471,6 +502,39 @@ TEST_F(PracticeScene, BallsAreShadedWithTheCueBallWhite) {
   // Ball 1 of the 8-ball set is yellow: much red and green, little blue.
   const Colour one = frame.At(306, 306);
   EXPECT_GT(RedOf(one), 2 * BlueOf(one) + 40) << ColourText(one);
+}
+
+TEST_F(PracticeScene, NamedBallsAreDrawnAsThatBall) {
+  // Only the black and a stripe left on the 8-ball table, and the cue ball: drawn exactly as the
+  // set's balls 8 and 11 (and 0), not as balls 1 and 2 of the order.
+  SceneSetup setup;
+  setup.layout = 3;
+  setup.balls = {{200, 150}, {300, 200}, {400, 220}};
+  setup.ballNames = {"", "8", "11"};
+  Scene scene = Make(setup);
+  ASSERT_EQ(scene.Start(scene.DefaultSize()), "");
+  const Image& frame = scene.Frame();
+  const TableGeometry table = scene.Geometry();
+  int looked = 0;
+  for (const auto& [index, centre] : {std::pair{0, scene::BallCentre{200, 150}}, {8, {300, 200}}, {11, {400, 220}}}) {
+    Image alone(frame.Width(), frame.Height(), 0);
+    scene::DrawShadedBall(alone, centre.x, centre.y, table.radius, scene::LookOf(table.set, index));
+    for (int y = static_cast<int>(centre.y) - 5; y <= static_cast<int>(centre.y) + 5; ++y) {
+      for (int x = static_cast<int>(centre.x) - 5; x <= static_cast<int>(centre.x) + 5; ++x) {
+        EXPECT_EQ(frame.At(x, y), alone.At(x, y)) << "ball " << index << " at " << x << "," << y;
+        ++looked;
+      }
+    }
+  }
+  EXPECT_EQ(looked, 3 * 121);
+  // Shown as a snooker table (key 1), names of the 8-ball set fall back to the order.
+  ASSERT_TRUE(scene.ShowLayout(1));
+  const Image& snooker = scene.Frame();
+  Image alone(snooker.Width(), snooker.Height(), 0);
+  const TableGeometry s = scene.Geometry();
+  scene::DrawShadedBall(alone, scene.Balls()[1].x, scene.Balls()[1].y, s.radius, scene::LookOf(s.set, 1));
+  const int x = static_cast<int>(scene.Balls()[1].x), y = static_cast<int>(scene.Balls()[1].y);
+  EXPECT_EQ(snooker.At(x, y), alone.At(x, y));
 }
 
 TEST_F(PracticeScene, RandomBallsRepeatForASeedAndAShuffleMovesThemAll) {

@@ -162,6 +162,95 @@ TEST(Settings, TheSmartPocketChoiceIsStoredApartAndOffAtFirst) {
   }
 }
 
+TEST(Settings, ThePlayersGroupsAreChosenAtOnceAndSavedByName) {
+  Desk d;
+  ASSERT_TRUE(d.Start());
+  // Every ball at first, and the lists show it.
+  EXPECT_EQ(d.app.settings.group8, 0);
+  EXPECT_EQ(d.app.settings.groupSnooker, 0);
+  EXPECT_EQ(d.sim.ComboSelection(ControlId::ComboGroup8), 0);
+  EXPECT_EQ(d.sim.ComboSelection(ControlId::ComboGroupSnooker), 0);
+  d.sim.Deliver(ControlClicked{ControlId::LabelTm});
+  d.sim.Deliver(ComboSelectionChanged{2, ControlId::ComboGroup8});
+  d.sim.Deliver(ComboSelectionChanged{1, ControlId::ComboGroupSnooker});
+  EXPECT_EQ(d.app.settings.group8, 2);  // at once, before saving
+  EXPECT_EQ(d.app.settings.groupSnooker, 1);
+  EXPECT_EQ(d.app.settings.combo1, -1);  // the layout list is another list
+  EXPECT_TRUE(d.sim.OwnStore().empty());
+  d.sim.Deliver(ControlClicked{ControlId::Command1});
+  // The panel's three values keep their form; the groups have keys of their own, by name.
+  EXPECT_EQ(d.sim.Store(), (Store{{"mzfs", "0"}, {"wtfs", "0"}, {"Check", "11110"}}));
+  EXPECT_EQ(d.sim.OwnStore().at("Group8"), "stripes");
+  EXPECT_EQ(d.sim.OwnStore().at("GroupSnooker"), "reds");
+
+  Desk next;
+  next.sim.Store() = d.sim.Store();
+  next.sim.OwnStore() = d.sim.OwnStore();
+  ASSERT_TRUE(next.Start());
+  EXPECT_EQ(next.app.settings.group8, 2);
+  EXPECT_EQ(next.app.settings.groupSnooker, 1);
+  EXPECT_EQ(next.sim.ComboSelection(ControlId::ComboGroup8), 2);
+  EXPECT_EQ(next.sim.ComboSelection(ControlId::ComboGroupSnooker), 1);
+
+  // Closed without saving: in effect for this run, nothing stored.
+  next.sim.Deliver(ControlClicked{ControlId::LabelTm});
+  next.sim.Deliver(ComboSelectionChanged{1, ControlId::ComboGroup8});
+  next.sim.Deliver(ControlClicked{ControlId::Command2});
+  EXPECT_EQ(next.app.settings.group8, 1);
+  EXPECT_EQ(next.sim.OwnStore().at("Group8"), "stripes");
+}
+
+TEST(Settings, AStrangeStoredGroupIsEveryBall) {
+  struct Case {
+    const char* name;
+    Store own;
+    int group8, groupSnooker;
+  };
+  const Case cases[] = {
+      {"nothing stored", {}, 0, 0},
+      {"both named", {{"Group8", "solids"}, {"GroupSnooker", "colours"}}, 1, 2},
+      {"all", {{"Group8", "all"}, {"GroupSnooker", "all"}}, 0, 0},
+      {"the other game's names", {{"Group8", "reds"}, {"GroupSnooker", "stripes"}}, 0, 0},
+      {"an index", {{"Group8", "2"}, {"GroupSnooker", "1"}}, 0, 0},
+      {"another case", {{"Group8", "Stripes"}, {"GroupSnooker", "REDS"}}, 0, 0},
+      {"padded", {{"Group8", " solids"}, {"GroupSnooker", "reds\n"}}, 0, 0},
+      {"empty", {{"Group8", ""}, {"GroupSnooker", ""}}, 0, 0},
+      {"one strange, one good", {{"Group8", "solid"}, {"GroupSnooker", "colours"}}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desk d;
+    d.sim.Store() = {{"mzfs", "2"}, {"wtfs", "1"}, {"Check", "10110"}};
+    d.sim.OwnStore() = c.own;
+    d.sim.OwnStore()["SmartPocket"] = "1";
+    ASSERT_TRUE(d.Start());
+    EXPECT_EQ(d.app.settings.group8, c.group8);
+    EXPECT_EQ(d.app.settings.groupSnooker, c.groupSnooker);
+    EXPECT_EQ(d.sim.ComboSelection(ControlId::ComboGroup8), c.group8);
+    EXPECT_EQ(d.sim.ComboSelection(ControlId::ComboGroupSnooker), c.groupSnooker);
+    // The other settings load as ever.
+    EXPECT_EQ(d.app.settings.option1, 2);
+    EXPECT_EQ(d.app.settings.option2, 1);
+    EXPECT_EQ(d.app.settings.smartPocket, 1);
+  }
+}
+
+TEST(Settings, AGroupListWithoutASelectionIsEveryBall) {
+  for (const ControlId combo : {ControlId::ComboGroup8, ControlId::ComboGroupSnooker}) {
+    for (const int index : {-1, 3, 250}) {
+      SCOPED_TRACE(::testing::Message() << static_cast<int>(combo) << " index " << index);
+      Desk d;
+      d.sim.OwnStore() = {{"Group8", "stripes"}, {"GroupSnooker", "colours"}};
+      ASSERT_TRUE(d.Start());
+      d.sim.Deliver(ComboSelectionChanged{index, combo});
+      const int group = combo == ControlId::ComboGroup8 ? d.app.settings.group8 : d.app.settings.groupSnooker;
+      EXPECT_EQ(group, 0);
+      EXPECT_EQ(d.sim.ComboSelection(combo), 0);  // the list shows what counts
+      EXPECT_EQ(d.app.settings.combo1, -1);
+    }
+  }
+}
+
 TEST(Settings, CloseKeepsTheChangeForThisRunButStoresNothing) {
   Desk d;
   d.sim.Store() = {{"mzfs", "2"}, {"wtfs", "0"}, {"Check", "11110"}};

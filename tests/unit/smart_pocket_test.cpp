@@ -79,8 +79,19 @@ TEST(SmartPocket, OnChoosesAFarPocketWhenTheNearestIsBehindTheBall) {
   // The cue ball, its path to the aim point and on past the contact.
   EXPECT_TRUE(d.Drew(CircleOp(90, 110, kR, kCuePath)));
   EXPECT_TRUE(d.Drew(LineOp(90, 110, a.aimX[5], a.aimY[5], kCuePath)));
-  EXPECT_EQ(d.Count(kTangent), 1);
-  EXPECT_EQ(d.Count(kScratch), 0);
+  // Past the contact, off the cushions: every leg of the cue ball's path, and nothing more.
+  const PlannedShot& chosen = a.smart.shots.front();
+  ASSERT_EQ(chosen.pocket, 5);
+  const CuePath path = FollowCueBall(PlanTableFor(d.app.tracking.pocketTable, kR), chosen, a.smart.cue, a.smart.others);
+  ASSERT_GE(path.points.size(), 3u);  // at least one cushion on this table
+  for (std::size_t i = 1; i < path.points.size(); ++i) {
+    const Vec2 p = path.points[i - 1], q = path.points[i];
+    EXPECT_TRUE(d.Drew(LineOp(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(q.x),
+                              static_cast<float>(q.y), kTangent)))
+        << i;
+  }
+  EXPECT_EQ(d.Count(kTangent), static_cast<int>(path.points.size()) - 1 + (path.end == CuePathEnd::Ball ? 1 : 0));
+  EXPECT_EQ(d.Count(kScratch), path.end == CuePathEnd::Pocket ? 1 : 0);
   EXPECT_EQ(d.drawing.back(), ShowOp());
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "unit/desk.h"
 
@@ -27,10 +28,10 @@ TEST(Startup, RunsTheSequenceAndShowsTheMainPanel) {
   EXPECT_TRUE(d.sim.TimerEnabled(TimerId::Tracker));
   EXPECT_FALSE(d.sim.TimerEnabled(TimerId::AimLoop));
   // The tables folder is readied first (what earlier saves left half-written goes); then the hook,
-  // then the eight keys; the first binding subclasses the main window.
+  // then the nine keys, F2 to F10; the first binding subclasses the main window.
   const std::vector<std::string> expected = {"prepare table folder", "hook",       "subclass",   "register 1",
                                              "register 2",           "register 3", "register 4", "register 5",
-                                             "register 6",           "register 7", "register 8"};
+                                             "register 6",           "register 7", "register 8", "register 9"};
   EXPECT_EQ(d.sim.Calls(), expected);
   EXPECT_EQ(d.sim.HotKeys().at(1), 0x71);
   EXPECT_EQ(d.sim.HotKeys().at(8), 0x78);
@@ -103,7 +104,7 @@ TEST(ShutDown, GivesBackHookKeysAndProcedureInOrderThenEnds) {
     EXPECT_FALSE(d.sim.Subclassed());
     const std::vector<std::string> tail = {"unhook",       "restore",      "unregister 1", "unregister 2",
                                            "unregister 3", "unregister 4", "unregister 5", "unregister 6",
-                                           "unregister 7", "unregister 8", "end"};
+                                           "unregister 7", "unregister 8", "unregister 9", "end"};
     const auto& calls = d.sim.Calls();
     ASSERT_GE(calls.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(calls.end() - static_cast<std::ptrdiff_t>(tail.size()), calls.end()), tail);
@@ -222,6 +223,46 @@ TEST(MainWindow, EveryControlOfTheTableScalesWithTheDpi) {
   EXPECT_EQ(close.y - (save.y + save.height), ScaleToDpi(164, 144) - ScaleToDpi(161, 144));
 }
 
+TEST(MainWindow, TheGroupListsHoldTheirChoices) {
+  const auto items = [](ControlId id) {
+    std::vector<std::string> all;
+    for (const std::string_view item : ComboItems(id)) all.emplace_back(item);
+    return all;
+  };
+  EXPECT_EQ(items(ControlId::ComboGroup8), (std::vector<std::string>{"全部", "全色", "花色"}));
+  EXPECT_EQ(items(ControlId::ComboGroupSnooker), (std::vector<std::string>{"全部", "红球", "彩球"}));
+  EXPECT_EQ(items(ControlId::Combo1), (std::vector<std::string>{"斯诺克小", "斯诺克大", "8，9球小", "8，9球大"}));
+  EXPECT_TRUE(items(ControlId::Check4).empty());
+  // Lists of fixed choices: no field to type into.
+  EXPECT_EQ(FindControl(ControlId::ComboGroup8)->kind, ControlKind::ChoiceList);
+  EXPECT_EQ(FindControl(ControlId::ComboGroupSnooker)->kind, ControlKind::ChoiceList);
+}
+
+TEST(MainWindow, TheGroupControlsFitBesideTheOthersAtEveryScale) {
+  // The settings panel's own children (the frames count as a whole), the group's caption as wide
+  // as its three characters.
+  const auto widthOf = [](const ControlInfo& info) { return info.width != 0 ? info.width : 12 * 3; };
+  const ControlId added[] = {ControlId::LabelGroup, ControlId::ComboGroup8, ControlId::ComboGroupSnooker};
+  for (const int dpi : {96, 120, 144, 192}) {
+    SCOPED_TRACE(::testing::Message() << dpi << " DPI");
+    const int windowWidth = ScaleToDpi(kMainWindowWidth, dpi), windowHeight = ScaleToDpi(kMainWindowHeight, dpi);
+    for (const ControlId id : added) {
+      const ControlInfo& mine = *FindControl(id);
+      const ControlPlace a = ScaledPlace(mine.x, mine.y, widthOf(mine), mine.height, dpi);
+      // Inside the window's frame line.
+      EXPECT_GT(a.x, 0) << mine.name;
+      EXPECT_LT(a.x + a.width, windowWidth) << mine.name;
+      EXPECT_LT(a.y + a.height, windowHeight) << mine.name;
+      for (const ControlInfo& other : MainWindowControls()) {
+        if (other.parent != ControlId::Frame1 || other.id == id) continue;
+        const ControlPlace b = ScaledPlace(other.x, other.y, widthOf(other), other.height, dpi);
+        const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+        EXPECT_TRUE(apart) << mine.name << " and " << other.name;
+      }
+    }
+  }
+}
+
 TEST(MainWindow, AMoveIsRememberedForTheNextStart) {
   Desk d;
   ASSERT_TRUE(d.Start());
@@ -241,7 +282,8 @@ TEST(MainWindow, MinimiseKeepsTrackingAndKeys) {
   EXPECT_TRUE(d.sim.MainWindowMinimised());
   d.sim.AdvanceTime(2000);
   EXPECT_EQ(d.sim.StatusText(), "状态：游戏未启动");
-  EXPECT_EQ(d.sim.HotKeys().size(), 8u);
+  EXPECT_EQ(d.sim.HotKeys().size(), 9u);
+  EXPECT_EQ(d.sim.HotKeys().at(9), 0x79);  // F10
 }
 
 TEST(MainWindow, DragStartsOnlyFromThePanelSurfaceWithTheLeftButton) {
@@ -288,6 +330,9 @@ TEST(MainWindow, ControlTableHoldsTheNamedControls) {
       {ControlId::LabelTm, ControlId::Picture2, 4, 224, 68, 15, "", "打开设置"},
       {ControlId::Frame1, ControlId::None, 428, 0, 405, 249, "设置", ""},
       {ControlId::Picture2, ControlId::None, 432, 0, 400, 250, "", ""},
+      {ControlId::LabelGroup, ControlId::Frame1, 344, 62, 0, 12, "目标球", ""},
+      {ControlId::ComboGroup8, ControlId::Frame1, 344, 78, 52, 20, "全部", "8，9球的目标球"},
+      {ControlId::ComboGroupSnooker, ControlId::Frame1, 344, 102, 52, 20, "全部", "斯诺克的目标球"},
   };
   for (const Expected& e : expected) {
     const ControlInfo* info = FindControl(e.id);

@@ -336,6 +336,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   setup.ownPicture = own ? &*own : nullptr;
   setup.tint = options.tint;
   setup.balls = options.balls;
+  setup.ballNames = options.ballNames;
   if (options.ballCount) {
     setup.placement = vyr::practice::Placement::Random;
     setup.ballCount = *options.ballCount;

@@ -107,7 +107,15 @@ std::string ReadValue(std::string_view name, std::string_view value, Options& op
     std::string_view rest = value;
     while (!rest.empty()) {
       const std::size_t semicolon = rest.find(';');
-      const std::string_view item = rest.substr(0, semicolon);
+      std::string_view item = rest.substr(0, semicolon);
+      // "x,y:N" or "x,y:name" says which ball stands there.
+      const std::size_t colon = item.find(':');
+      std::string ball;
+      if (colon != std::string_view::npos) {
+        ball = std::string(item.substr(colon + 1));
+        if (ball.empty()) return "--balls: the item '" + std::string(item) + "' names no ball after its ':'";
+        item = item.substr(0, colon);
+      }
       std::string_view a, b;
       const bool paired = SplitPair(item, a, b);
       const auto x = paired ? ParseNumber(a) : std::nullopt;
@@ -116,6 +124,7 @@ std::string ReadValue(std::string_view name, std::string_view value, Options& op
         return "--balls wants \"x,y;x,y;...\" with numbers for x and y, got the item '" + std::string(item) + "'";
       }
       options.balls.push_back({*x, *y});
+      options.ballNames.push_back(std::move(ball));
       if (semicolon == std::string_view::npos) break;
       rest = rest.substr(semicolon + 1);
       if (rest.empty()) return "--balls ends with ';': an item is missing";
@@ -186,7 +195,8 @@ const char* HelpText() {
          "  --layout N          1 snooker 800, 2 snooker 1024, 3 8-ball 800, 4 8-ball 1024, 0 unknown table\n"
          "  --picture FILE.bmp  show this picture of the empty table (24 or 32 bits)\n"
          "  --tint N            the cloth N shades greener than the picture\n"
-         "  --balls \"x,y;...\"   balls at these window pixels, the first the cue ball\n"
+         "  --balls \"x,y;...\"   balls at these window pixels, the first the cue ball, then in order;\n"
+         "                      \"x,y:8\" (8-ball) or \"x,y:pink\" (snooker) says which ball stands there\n"
          "  --ball-count N      N balls at random places\n"
          "  --rack              the opening rack of the table's ball set\n"
          "  --shuffle SECONDS   new random places for every ball this often\n"
@@ -207,6 +217,12 @@ std::string CheckBallCount(const Options& options, scene::BallSet set) {
   if (static_cast<int>(options.balls.size()) > most) {
     return "--balls gives " + std::to_string(options.balls.size()) + " balls; the table shows at most " +
            std::to_string(most) + " (" + which + ")";
+  }
+  for (const std::string& name : options.ballNames) {
+    if (!name.empty() && !scene::BallNamed(set, name)) {
+      return "--balls: ':" + name + "' is no ball of the " + scene::BallSetName(set) + " set (" +
+             (set == scene::BallSet::Snooker ? "cue, red, yellow, green, brown, blue, pink or black" : "0 to 15") + ")";
+    }
   }
   if (options.ballCount && *options.ballCount > most) {
     return "--ball-count " + std::to_string(*options.ballCount) + " is more balls than the table has: " + which;

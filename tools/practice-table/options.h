@@ -23,6 +23,7 @@ struct Options {
   std::optional<int> layout;  // --layout N, 0 to 4; absent: the plain green table
   bool ballsGiven = false;        // --balls was given (perhaps with an empty list)
   std::vector<BallCentre> balls;  // --balls "x,y;x,y;...", ball 0 the cue ball
+  std::vector<std::string> ballNames;  // each ball's ":N" or ":name" (see scene::BallNamed); "": in order
   std::string clicksPath;         // --clicks FILE (UTF-8); empty: clicks are not recorded
   int tint = 0;                   // --tint N: the cloth N shades greener than the picture
   std::string picturePath;        // --picture FILE.bmp (UTF-8): the empty table to show

@@ -97,10 +97,14 @@ Image MakeBackground(std::optional<int> layout, const Image* picture, Size size,
   return Image(size.width, size.height, layout ? kPanel : kPlainCloth);
 }
 
-void PaintBalls(Image& canvas, const std::vector<BallCentre>& balls, std::size_t count, const TableGeometry& table) {
+void PaintBalls(Image& canvas, const std::vector<BallCentre>& balls, std::size_t count, const TableGeometry& table,
+                const std::vector<std::string>& names) {
   for (std::size_t i = 0; i < balls.size() && i < count; ++i) {
+    // A ball named for this table's set is that ball; any other takes its place in the set's order.
+    std::optional<int> named;
+    if (i < names.size() && !names[i].empty()) named = scene::BallNamed(table.set, names[i]);
     scene::DrawShadedBall(canvas, balls[i].x, balls[i].y, table.radius,
-                          scene::LookOf(table.set, static_cast<int>(i)));
+                          scene::LookOf(table.set, named.value_or(static_cast<int>(i))));
   }
 }
 
@@ -242,7 +246,7 @@ const Image& Scene::Frame() {
   }
   if (tableStale_) {
     table_ = background_;
-    PaintBalls(table_, balls_, VisibleCount(), table);
+    PaintBalls(table_, balls_, VisibleCount(), table, setup_.ballNames);
     tableStale_ = false;
     frameStale_ = true;
   }

@@ -64,7 +64,8 @@ Image MakeBackground(std::optional<int> layout, const Image* picture, Size size,
 
 // Draws the first `count` balls over `canvas` in order, later balls on top, each shaded as ball i
 // of the table's set.
-void PaintBalls(Image& canvas, const std::vector<BallCentre>& balls, std::size_t count, const TableGeometry& table);
+void PaintBalls(Image& canvas, const std::vector<BallCentre>& balls, std::size_t count, const TableGeometry& table,
+                const std::vector<std::string>& names = {});
 
 // The index of the topmost of the first `count` balls whose disc holds the pixel (px, py), or -1.
 int BallAt(const std::vector<BallCentre>& balls, std::size_t count, double radius, int px, int py);
@@ -82,6 +83,7 @@ struct SceneSetup {
   int tint = 0;
   Placement placement = Placement::Given;
   std::vector<BallCentre> balls;   // for Placement::Given
+  std::vector<std::string> ballNames;  // which ball each given one is (scene::BallNamed); "": in order
   int ballCount = 0;               // for Placement::Random
   std::uint32_t seed = 0;
   bool cue = false;

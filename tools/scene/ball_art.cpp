@@ -68,7 +68,9 @@ void Surface(const BallLook& look, double r, double dx, double dy, double rgb[3]
   const double u = dx / r, v = dy / r;
   const double z = std::sqrt(std::max(0.0, 1.0 - u * u - v * v));
   Colour base = look.colour;
-  if (look.striped && std::fabs(v) > 0.5) base = 0xF4F4F4;
+  // Across the band: level for an angle of 0, turned with the ball for any other.
+  const double across = look.bandAngle == 0 ? v : v * std::cos(look.bandAngle) - u * std::sin(look.bandAngle);
+  if (look.striped && std::fabs(across) > 0.5) base = 0xF4F4F4;
   if (look.number > 0 && dx * dx + dy * dy <= (0.45 * r) * (0.45 * r)) {
     base = OnDigit(look.number, dx, dy) ? 0x101010 : 0xF4F4F4;
   }

@@ -13,6 +13,7 @@ struct BallLook {
   Colour colour = 0xFFFFFF;  // the ball's own colour, 0x00BBGGRR
   bool striped = false;      // white with a band of the colour round its middle
   int number = 0;            // 1 to 99 drawn on a white spot in its middle; 0: none
+  double bandAngle = 0;      // radians: the way the band runs across the ball's face (0: level)
 };
 
 // The cue ball.

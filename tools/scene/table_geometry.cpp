@@ -39,6 +39,27 @@ BallLook LookOf(BallSet set, int index) {
   return set == BallSet::Snooker ? SnookerLook(index) : EightBallLook(index);
 }
 
+std::optional<int> BallNamed(BallSet set, std::string_view name) {
+  if (set == BallSet::Snooker) {
+    constexpr std::string_view kNames[] = {"cue", "red"};
+    constexpr std::string_view kColours[] = {"yellow", "green", "brown", "blue", "pink", "black"};
+    if (name == kNames[0]) return 0;
+    if (name == kNames[1]) return 1;
+    for (int i = 0; i < 6; ++i) {
+      if (name == kColours[i]) return kYellow + i;
+    }
+    return std::nullopt;
+  }
+  if (name.empty() || name.size() > 2) return std::nullopt;
+  int n = 0;
+  for (const char c : name) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  if (n > 15 || (name.size() == 2 && name[0] == '0')) return std::nullopt;
+  return n;
+}
+
 TableGeometry LayoutGeometry(int layout) {
   if (layout < 1 || layout > 4) layout = 3;
   const auto& px = kPocketBaseX[layout];

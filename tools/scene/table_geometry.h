@@ -5,6 +5,7 @@
 // C++, so that the practice table, the tests and the benchmarks lay out tables the same way.
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "ball_art.h"
@@ -42,6 +43,10 @@ int BallSetSize(BallSet set);
 const char* BallSetName(BallSet set);
 // How ball `index` of the set looks (EightBallLook or SnookerLook).
 BallLook LookOf(BallSet set, int index);
+// The index in the set of the ball a name says: "0" to "15" (0 the cue ball) in the 8-ball set;
+// "cue", "red", "yellow", "green", "brown", "blue", "pink", "black" in snooker's (a red is red 1).
+// Empty when the set has no such ball.
+std::optional<int> BallNamed(BallSet set, std::string_view name);
 
 // A table as far as the balls are concerned.
 struct TableGeometry {

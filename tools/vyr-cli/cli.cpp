@@ -176,6 +176,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       {"learn", [](const CommandLine& l, Json& j, std::ostream&) { Learn(l, j); }},
       {"diagnose", [](const CommandLine& l, Json& j, std::ostream&) { Diagnose(l, j); }},
       {"shots", [](const CommandLine& l, Json& j, std::ostream&) { Shots(l, j); }},
+      {"suggest", [](const CommandLine& l, Json& j, std::ostream&) { Suggest(l, j); }},
   };
   // Whatever a file name or an argument holds, an error is one line of UTF-8.
   const auto refuse = [&](std::string_view why) {

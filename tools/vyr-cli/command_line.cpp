@@ -99,6 +99,19 @@ const OptionSpec kNoCursor{"--no-cursor", "", [](CommandLine& c, const std::stri
 const OptionSpec kBall{"--ball", "X,Y",
                        [](CommandLine& c, const std::string& v) { c.ball = ParsePair(v, "--ball", -32768, 32767); },
                        true, "the cursor on the ball whose shots are planned"};
+const OptionSpec kGroup{"--group", "all|solids|stripes|reds|colours",
+                        [](CommandLine& c, const std::string& v) {
+                          if (v != "all" && v != "solids" && v != "stripes" && v != "reds" && v != "colours") {
+                            throw Refusal("--group: '" + v + "' is none of all, solids, stripes, reds, colours");
+                          }
+                          c.group = v;
+                        },
+                        false,
+                        "the player's balls (all when not given): solids or stripes on the 8-ball tables, reds or "
+                        "colours on the snooker tables; the black counts on an 8-ball table once the group is gone"};
+const OptionSpec kCount{"--count", "K",
+                        [](CommandLine& c, const std::string& v) { c.count = static_cast<int>(ParseInt(v, "--count", 1, 99)); },
+                        false, "how many shots (3 when not given)"};
 const OptionSpec kOutput{"-o", "FILE", [](CommandLine& c, const std::string& v) { c.output = v; }, false,
                          "where the picture goes (capture.bmp when not given); a regular file there is replaced, "
                          "anything else is left alone"};
@@ -212,6 +225,9 @@ const std::vector<CommandSpec>& Commands() {
       {"shots", {kShot}, false, {kLearnLayout, kBall, kTables}, {},
        "Every ball on the screenshot, the cue ball, and the shots of the ball at --ball as Vyr's shot "
        "planner sees them."},
+      {"suggest", {kShot}, false, {kLearnLayout, kGroup, kCount, kTables}, {},
+       "Every ball on the screenshot with its kind, and the easiest shots on the whole table for the "
+       "player's balls, easiest first."},
   };
   return commands;
 }

@@ -37,6 +37,8 @@ struct CommandLine {
   std::vector<std::string> tables;  // --tables DIR, each time it is given
   std::string output;               // -o FILE
   std::optional<std::pair<int, int>> ball;  // --ball X,Y: the cursor on the ball to plan for
+  std::string group = "all";        // --group: all, solids, stripes, reds or colours
+  int count = 3;                    // --count K
 };
 
 // Puts one argument's text (a positional argument, or an option's value; "" for a switch) into

@@ -44,5 +44,6 @@ void Learn(const CommandLine& line, Json& json);
 void Diagnose(const CommandLine& line, Json& json);
 void Capture(const CommandLine& line, Json& json);
 void Shots(const CommandLine& line, Json& json);
+void Suggest(const CommandLine& line, Json& json);
 
 }  // namespace vyr::cli

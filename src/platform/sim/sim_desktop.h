@@ -115,7 +115,11 @@ class SimDesktop : public Platform {
   bool MainWindowMinimised() const { return mainWindowMinimised_; }
   bool OpenSettingsLabelPrepared() const { return openSettingsPrepared_; }
   bool Checked(ControlId control) const { return checked_.count(control) != 0 && checked_.at(control); }
-  int ComboSelection() const { return comboSelection_; }
+  // -1 while nothing is selected (or the program never chose).
+  int ComboSelection(ControlId combo = ControlId::Combo1) const {
+    const auto it = comboSelections_.find(combo);
+    return it == comboSelections_.end() ? -1 : it->second;
+  }
   bool TimerEnabled(TimerId timer) const { return timers_.at(static_cast<int>(timer)).enabled; }
   ScreenPoint Cursor() const { return cursor_; }
   const std::vector<ScreenPoint>& CursorMoves() const { return cursorMoves_; }  // as asked for
@@ -172,7 +176,7 @@ class SimDesktop : public Platform {
   void SetStatusText(const std::string& text) override { statusText_ = text; }
   void SetTableText(const std::string& text) override;
   void SetControlChecked(ControlId control, bool checked) override { checked_[control] = checked; }
-  void SetComboSelection(int index) override { comboSelection_ = index; }
+  void SetComboSelection(ControlId combo, int index) override { comboSelections_[combo] = index; }
   StoredValue ReadSetting(SettingsSection section, const std::string& key) override;
   bool WriteSetting(SettingsSection section, const std::string& key, const std::string& value) override;
   std::optional<std::vector<std::uint8_t>> ReadTableFile(const std::string& name, std::string* error) override;
@@ -239,7 +243,7 @@ class SimDesktop : public Platform {
   bool mainWindowMinimised_ = false, openSettingsPrepared_ = false;
   std::optional<ScreenRect> mainWindowRect_;
   std::map<ControlId, bool> checked_;
-  int comboSelection_ = -1;
+  std::map<ControlId, int> comboSelections_;
 
   std::string tableText_;
   std::vector<std::string> tableTexts_;

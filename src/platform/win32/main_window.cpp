@@ -144,16 +144,25 @@ void MainWindow::CreateControls(HINSTANCE instance) {
         control = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN,
                                   at.x, at.y, at.width, at.height, parent, id, instance, nullptr);
         break;
+      case ControlKind::ChoiceList:
+        control = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                                  at.x, at.y, at.width, at.height, parent, id, instance, nullptr);
+        break;
     }
     if (control == nullptr) continue;
     controls_[info.id] = control;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-    if (info.kind == ControlKind::ComboBox) {
-      for (const std::string_view item : kCombo1Items) {
+    if (info.kind == ControlKind::ComboBox || info.kind == ControlKind::ChoiceList) {
+      for (const std::string_view item : ComboItems(info.id)) {
         SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
       }
-      SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-      SetWindowTextW(control, caption.c_str());
+      if (info.kind == ControlKind::ComboBox) {
+        // The edit field shows the caption with nothing selected.
+        SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        SetWindowTextW(control, caption.c_str());
+      } else {
+        SendMessageW(control, CB_SETCURSEL, 0, 0);  // the first item until the settings say otherwise
+      }
     }
     if (info.kind == ControlKind::Label && info.width == 0) FitLabelToText(control);
     if (info.id == ControlId::Label2 || info.id == ControlId::Label3 || info.id == ControlId::LabelTm) {
@@ -180,7 +189,7 @@ ControlPlace MainWindow::PlaceOf(const ControlInfo& info) const {
     at.y = Scaled(placed->second.y);
   }
   // A drop-down list's height covers the dropped-down list as well.
-  if (info.kind == ControlKind::ComboBox) at.height = Scaled(kComboListHeight);
+  if (info.kind == ControlKind::ComboBox || info.kind == ControlKind::ChoiceList) at.height = Scaled(kComboListHeight);
   return at;
 }
 
@@ -315,8 +324,8 @@ void MainWindow::SetChecked(ControlId id, bool checked) {
   if (HWND control = Control(id)) SendMessageW(control, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-void MainWindow::SetComboSelection(int index) {
-  if (HWND combo = Control(ControlId::Combo1)) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+void MainWindow::SetComboSelection(ControlId id, int index) {
+  if (HWND combo = Control(id)) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void MainWindow::StartDrag() {
@@ -327,10 +336,11 @@ void MainWindow::StartDrag() {
 
 void MainWindow::OnCommand(int id, int code, HWND control) {
   const auto controlId = static_cast<ControlId>(id);
-  if (controlId == ControlId::Combo1) {
+  if (const ControlInfo* info = FindControl(controlId);
+      info != nullptr && (info->kind == ControlKind::ComboBox || info->kind == ControlKind::ChoiceList)) {
     if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) {
       const auto index = static_cast<int>(SendMessageW(control, CB_GETCURSEL, 0, 0));
-      deliver_(ComboSelectionChanged{index});
+      deliver_(ComboSelectionChanged{index, controlId});
     }
     return;
   }

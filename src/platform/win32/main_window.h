@@ -44,7 +44,7 @@ class MainWindow {
   void SetStatusText(const std::wstring& text);
   void SetTableText(const std::wstring& text);
   void SetChecked(ControlId id, bool checked);
-  void SetComboSelection(int index);
+  void SetComboSelection(ControlId combo, int index);
 
   // Messages the main window's own procedure hands to the program.
   static constexpr UINT kPostedWorkMessage = WM_APP + 1;

@@ -6,6 +6,7 @@
 
 #include "detection/table_files.h"
 #include "image/bmp.h"
+#include "input/input.h"
 #include "platform/safe_file.h"
 #include "platform/win32/copy_exclusion.h"
 #include "platform/win32/dpi.h"
@@ -21,6 +22,7 @@ constexpr wchar_t kPanelSettingsKey[] = L"Software\\Tavrel\\Kelvaro";
 constexpr wchar_t kOwnSettingsKey[] = L"Software\\Vyr";
 constexpr DWORD kMaxSettingBytes = 4096;  // the program stores a few characters per value
 constexpr UINT_PTR kTimerIds[2] = {1, 2};
+constexpr DWORD kStaleF10Ms = 1000;  // an F10 older than this when its turn comes is dropped
 
 const wchar_t* SettingsKey(SettingsSection section) {
   return section == SettingsSection::Panel ? kPanelSettingsKey : kOwnSettingsKey;
@@ -146,7 +148,7 @@ void Win32Platform::PrepareOpenSettingsLabel() { main_.PrepareOpenSettingsLabel(
 void Win32Platform::SetStatusText(const std::string& text) { main_.SetStatusText(Wide(text)); }
 void Win32Platform::SetTableText(const std::string& text) { main_.SetTableText(Wide(text)); }
 void Win32Platform::SetControlChecked(ControlId control, bool checked) { main_.SetChecked(control, checked); }
-void Win32Platform::SetComboSelection(int index) { main_.SetComboSelection(index); }
+void Win32Platform::SetComboSelection(ControlId combo, int index) { main_.SetComboSelection(combo, index); }
 
 // --- The settings store: the current user's registry ---
 
@@ -391,7 +393,12 @@ LRESULT CALLBACK Win32Platform::HotKeyWindowProc(HWND window, UINT message, WPAR
   Win32Platform* self = current_;
   if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   WNDPROC previous = self->previousWindowProc_;
-  if (message == WM_HOTKEY) self->Deliver(HotKeyPressed{static_cast<int>(wParam)});
+  // An F10 that waited in the queue for over a second behind Vyr's own work (a storm of keys) is
+  // dropped: each one looks at the whole table, and acting on it so late would move the cursor long
+  // after the player pressed, on a table that may have changed since.
+  const bool staleF10 = message == WM_HOTKEY && wParam == static_cast<WPARAM>(kHotKeyF10) &&
+                        GetTickCount() - static_cast<DWORD>(GetMessageTime()) > kStaleF10Ms;
+  if (message == WM_HOTKEY && !staleF10) self->Deliver(HotKeyPressed{static_cast<int>(wParam)});
   // Every message, each hot key included, goes on to the main window's own procedure.
   return previous != nullptr ? CallWindowProcW(previous, window, message, wParam, lParam)
                              : DefWindowProcW(window, message, wParam, lParam);

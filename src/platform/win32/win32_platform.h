@@ -48,7 +48,7 @@ class Win32Platform final : public Platform {
   void SetStatusText(const std::string& text) override;
   void SetTableText(const std::string& text) override;
   void SetControlChecked(ControlId control, bool checked) override;
-  void SetComboSelection(int index) override;
+  void SetComboSelection(ControlId combo, int index) override;
   StoredValue ReadSetting(SettingsSection section, const std::string& key) override;
   bool WriteSetting(SettingsSection section, const std::string& key, const std::string& value) override;
   std::optional<std::vector<std::uint8_t>> ReadTableFile(const std::string& name, std::string* error) override;

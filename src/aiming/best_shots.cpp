@@ -1,0 +1,160 @@
+// F10: which ball to play. Vyr looks at the whole table, plans every object ball of the player's
+// group with the cue ball, and engages the aim on the easiest shot that can be made, as the smart
+// pocket choice draws a chosen shot, with small numbers 1, 2, 3 beside the object balls of the
+// three easiest. F10 again, while that aim lasts, moves to the next of the three.
+
+#include <algorithm>
+#include <cmath>
+
+#include "aiming/aim_point.h"
+#include "app/app.h"
+#include "common/numeric.h"
+#include "detection/all_balls.h"
+#include "overlay/digits.h"
+
+namespace vyr {
+namespace {
+
+constexpr int kShotsShown = 3;
+
+bool ValidLayout(int layout) { return layout >= 1 && layout <= 4; }
+
+// Engages the aim on the shot shown, from the table seen when the shots were found.
+void EngageShown(App& app) {
+  SmartAim& s = app.aim.smart;
+  const Vec2 object = s.suggestedObjects[s.shownSuggestion];
+  s.others.clear();
+  for (std::size_t i = 0; i < s.suggestedBalls.size(); ++i) {
+    if (!(s.suggestedBalls[i] == object)) s.others.push_back(s.suggestedBalls[i]);
+  }
+  s.selectedCushion = Cushion::None;
+  // The ball's centre in whole pixels, as the aim holds every ball it aims at.
+  EngageAim(app, static_cast<std::int64_t>(RoundHalfEven(object.x)), static_cast<std::int64_t>(RoundHalfEven(object.y)),
+            AimStart::Suggested);
+}
+
+// True when F10's aim is the aim under way: F10 again shows its next shot.
+bool SuggestionEngaged(const App& app) {
+  const AimState& a = app.aim;
+  const SmartAim& s = a.smart;
+  if (!a.aimEngaged || !s.suggested || !s.ready || s.shownSuggestion >= s.suggestedObjects.size()) return false;
+  const Vec2 object = s.suggestedObjects[s.shownSuggestion];
+  return a.currentBall.x == RoundHalfEven(object.x) && a.currentBall.y == RoundHalfEven(object.y);
+}
+
+}  // namespace
+
+TargetGroup PlayerGroup(const App& app) {
+  const SettingsControls& s = app.settings;
+  if (app.tracking.tableType == 1 || app.tracking.tableType == 2) {
+    return s.groupSnooker == 1 ? TargetGroup::Reds : s.groupSnooker == 2 ? TargetGroup::Colours : TargetGroup::All;
+  }
+  return s.group8 == 1 ? TargetGroup::Solids : s.group8 == 2 ? TargetGroup::Stripes : TargetGroup::All;
+}
+
+void ShowBestShots(App& app) {
+  AimState& a = app.aim;
+  const TrackingState& t = app.tracking;
+  if (!ValidLayout(t.tableType)) return;
+  // As a solve: none inside another (a storm of keys, a tick inside the ball finder's yields).
+  if (a.solveDepth > 0) return;
+  const UnderWay underWay(a.solveDepth);
+  SmartAim& s = a.smart;
+  if (SuggestionEngaged(app)) {
+    s.shownSuggestion = (s.shownSuggestion + 1) % s.suggestedObjects.size();
+    EngageShown(app);
+    return;
+  }
+
+  const Image& reference = app.detection.pic[t.tableType];
+  if (reference.Empty()) return;
+  const float r = app.tracking.ballRadiusTable[t.tableType];
+  // The copy must hold the game's pixels only: where copies see the overlay, it leaves the screen
+  // until the new aim is drawn (or, without a shot, shows again what it showed).
+  const OverlayOutOfCopies gameOnly(app.overlay);
+  TableScan& scan = app.detection.tableScan;
+  if (scan.shot.Width() != reference.Width() || scan.shot.Height() != reference.Height()) {
+    scan.shot = Image(reference.Width(), reference.Height());
+  }
+  const PixelBox box = ClipBox(ClothBox(t.pocketTable, r, reference.Width(), reference.Height()),
+                               std::max<int>(t.gameWindowRect.width, 0), std::max<int>(t.gameWindowRect.height, 0));
+  std::vector<SuggestedShot> shots;
+  if (!box.Empty() && app.platform.CaptureScreenBox(t.gameWindowRect.left, t.gameWindowRect.top, scan.shot, box)) {
+    FindAllBalls(scan.shot, reference, box, r, scan.work, scan.seen, t.tableType);
+    shots = SuggestShots(PlanTableFor(t.pocketTable, static_cast<double>(r)), scan.seen, t.tableType, PlayerGroup(app),
+                         kShotsShown);
+  }
+  if (shots.empty() || scan.seen.cue < 0) {
+    SayNoShot(app);
+    return;
+  }
+
+  // A new plan from what was seen: the cue ball, every ball, the shots and their object balls.
+  s = SmartAim{};
+  s.ready = true;
+  s.suggested = true;
+  s.cue = {scan.seen.balls[static_cast<std::size_t>(scan.seen.cue)].x,
+           scan.seen.balls[static_cast<std::size_t>(scan.seen.cue)].y};
+  for (std::size_t i = 0; i < scan.seen.balls.size(); ++i) {
+    if (static_cast<int>(i) != scan.seen.cue) s.suggestedBalls.push_back({scan.seen.balls[i].x, scan.seen.balls[i].y});
+  }
+  for (const SuggestedShot& shot : shots) {
+    const SeenBall& ball = scan.seen.balls[static_cast<std::size_t>(shot.ball)];
+    s.suggestedObjects.push_back({ball.x, ball.y});
+  }
+  s.suggestions = std::move(shots);
+  app.detection.ballRadius = r;  // as a ball found sets it: the aim loop takes it up
+  EngageShown(app);
+}
+
+int SuggestedChoice(App& app, int nearest) {
+  SmartAim& s = app.aim.smart;
+  s.selectedCushion = Cushion::None;
+  if (!s.suggested || s.shownSuggestion >= s.suggestions.size()) return nearest;
+  const PlannedShot& shot = s.suggestions[s.shownSuggestion].shot;
+  if (shot.cushion == Cushion::None) return shot.pocket;
+  // A bank shot is chosen when the plan for the ball's whole-pixel centre offers it too.
+  for (const BankAim& bank : s.banks) {
+    if (bank.pocket == shot.pocket && bank.cushion == shot.cushion) {
+      s.selectedCushion = shot.cushion;
+      return shot.pocket;
+    }
+  }
+  return shot.pocket;
+}
+
+Point16 SuggestedAimPoint(const PocketTable& pockets, float radius, Vec2 object, const PlannedShot& shot, Vec2 cue,
+                          const std::vector<Vec2>& others) {
+  const double bx = RoundHalfEven(object.x), by = RoundHalfEven(object.y);
+  if (shot.cushion != Cushion::None) {
+    for (const PlannedShot& bank : PlanShots(PlanTableFor(pockets, static_cast<double>(radius)), {bx, by}, cue, others)) {
+      if (bank.pocket != shot.pocket || bank.cushion != shot.cushion || !bank.Open()) continue;
+      const auto x = Round16(bank.aim.x), y = Round16(bank.aim.y);
+      if (x && y) return {*x, *y};
+    }
+  }
+  // The solver's own aim point of the pocket (2r formed as r * 2 in single precision).
+  const auto s = static_cast<std::size_t>(shot.pocket);
+  const double twoR = static_cast<double>(radius * 2.0f);
+  const double d = Distance(bx - pockets.x[s], by - pockets.y[s]);
+  return {AimCoordinate(bx, pockets.x[s], twoR, d).value_or(0), AimCoordinate(by, pockets.y[s], twoR, d).value_or(0)};
+}
+
+void DrawShotNumbers(App& app) {
+  const AimState& a = app.aim;
+  const SmartAim& s = a.smart;
+  if (!a.aimEngaged || !s.suggested || !s.ready) return;
+  const float r = app.detection.ballRadius;
+  const float height = std::max(7.0f, std::round(0.8f * r));
+  const float width = DigitWidth(height);
+  for (std::size_t i = 0; i < s.suggestedObjects.size() && i < 9; ++i) {
+    // Right of the ball, clear of its ring; a second number on the same ball goes beside the first.
+    std::size_t before = 0;
+    for (std::size_t j = 0; j < i; ++j) before += s.suggestedObjects[j] == s.suggestedObjects[i] ? 1 : 0;
+    const float left = static_cast<float>(s.suggestedObjects[i].x) + r + 3.0f + static_cast<float>(before) * (width + 3.0f);
+    const float top = static_cast<float>(s.suggestedObjects[i].y) - height / 2.0f;
+    DrawDigit(app.overlay, static_cast<int>(i) + 1, left, top, height, kShotNumber);
+  }
+}
+
+}  // namespace vyr

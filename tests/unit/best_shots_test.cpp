@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "aiming/aim_point.h"
+#include "aiming/suggest.h"
+#include "detection/all_balls.h"
+#include "overlay/digits.h"
+#include "unit/aim_desk.h"
+
+namespace vyr::testing {
+namespace {
+
+constexpr int F2 = 0x71, F8 = 0x77, F10 = 0x79;
+constexpr Colour kObjectColour = 0x0000FF;
+constexpr float kR = 12.6f;
+
+// The 8-ball table with a white cue ball in the middle and four red balls: three near pockets,
+// one far from every pocket.
+struct ShotsDesk : AimDesk {
+  ShotsDesk() : AimDesk(3) { app.learning.layout = layout; }  // as the tracker's tick leaves it
+  void Ball(int x, int y, Colour colour = kObjectColour) {
+    DrawBall(table, x, y, static_cast<double>(kR), colour);
+    sim.GetWindow(game).content = table;
+  }
+  void Cue(int x, int y) { Ball(x, y, 0xFFFFFF); }
+  void Lay() {
+    Cue(400, 250);
+    Ball(150, 130);
+    Ball(650, 360);
+    Ball(560, 130);
+    Ball(120, 300);
+  }
+  // What the ranking says of this table, from a copy of the window as F10 takes it.
+  std::vector<SuggestedShot> Expected(TargetGroup group = TargetGroup::All) {
+    const Image& reference = app.detection.pic[layout];
+    const PixelBox box = ClothBox(app.tracking.pocketTable, kR, reference.Width(), reference.Height());
+    BallScanWork work;
+    FindAllBalls(table, reference, box, kR, work, seen, layout);
+    return SuggestShots(PlanTableFor(app.tracking.pocketTable, static_cast<double>(kR)), seen, layout, group, 3);
+  }
+  Vec2 Object(const SuggestedShot& shot) const {
+    const SeenBall& b = seen.balls[static_cast<std::size_t>(shot.ball)];
+    return {b.x, b.y};
+  }
+  void F10() { sim.PressKey(vyr::testing::F10); }
+  // Where F10 puts the cursor for the shot, as vyr-cli suggest reports it.
+  Point16 CursorFor(const SuggestedShot& shot) const {
+    Vec2 cue;
+    std::vector<Vec2> others;
+    for (std::size_t i = 0; i < seen.balls.size(); ++i) {
+      if (static_cast<int>(i) == seen.cue) {
+        cue = {seen.balls[i].x, seen.balls[i].y};
+      } else if (static_cast<int>(i) != shot.ball) {
+        others.push_back({seen.balls[i].x, seen.balls[i].y});
+      }
+    }
+    return SuggestedAimPoint(app.tracking.pocketTable, kR, Object(shot), shot.shot, cue, others);
+  }
+  int Count(Colour colour) const {
+    return static_cast<int>(std::count_if(drawing.begin(), drawing.end(), [&](const OverlayOp& op) { return op.colour == colour; }));
+  }
+  bool Drew(const OverlayOp& op) const { return std::find(drawing.begin(), drawing.end(), op) != drawing.end(); }
+
+  SeenBalls seen;
+};
+
+// The aim of F10 is engaged on the shot: on its object ball (whole pixels), its pocket and
+// cushion chosen, the cursor on its aim point.
+void ExpectEngagedOn(ShotsDesk& d, const SuggestedShot& expected, bool cursorPlaced = true) {
+  const AimState& a = d.app.aim;
+  const Vec2 object = d.Object(expected);
+  ASSERT_TRUE(a.aimEngaged);
+  EXPECT_EQ(a.currentBall, (ScreenPoint{static_cast<int>(std::lround(object.x)), static_cast<int>(std::lround(object.y))}));
+  EXPECT_EQ(a.selectedPocket, expected.shot.pocket);
+  EXPECT_EQ(a.smart.selectedCushion, expected.shot.cushion);
+  if (!cursorPlaced) return;
+  const ScreenPoint cursor = d.CursorInWindow();
+  EXPECT_LE(std::abs(cursor.x - expected.shot.aim.x), 1.0) << cursor.x << " " << expected.shot.aim.x;
+  EXPECT_LE(std::abs(cursor.y - expected.shot.aim.y), 1.0) << cursor.y << " " << expected.shot.aim.y;
+  if (expected.shot.cushion == Cushion::None) {
+    // A straight shot: the solver's own aim point of that pocket, from the ball's whole-pixel centre.
+    const auto& p = d.app.tracking.pocketTable;
+    const auto s = static_cast<std::size_t>(expected.shot.pocket);
+    const double bx = a.currentBall.x, by = a.currentBall.y;
+    const double dist = Distance(bx - p.x[s], by - p.y[s]);
+    EXPECT_EQ(cursor.x, *AimCoordinate(bx, p.x[s], 2.0 * static_cast<double>(kR), dist));
+    EXPECT_EQ(cursor.y, *AimCoordinate(by, p.y[s], 2.0 * static_cast<double>(kR), dist));
+  }
+  EXPECT_EQ(a.lastAimPoint, (Point16{static_cast<std::int16_t>(cursor.x), static_cast<std::int16_t>(cursor.y)}));
+  // Exactly where vyr-cli suggest says F10 puts it.
+  EXPECT_EQ(a.lastAimPoint, d.CursorFor(expected));
+}
+
+// The lines of the numbers 1, 2 and 3: two, five and five segments.
+constexpr int kNumberLines = 2 + 5 + 5;
+
+TEST(BestShots, F10EngagesTheAimOnTheEasiestShotInEveryMode) {
+  for (const int mode : {0, 1, 2}) {
+    for (const int smart : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << mode << " smart pocket " << smart);
+      ShotsDesk d;
+      d.app.settings.option1 = mode;
+      d.app.settings.smartPocket = smart;
+      d.Lay();
+      const auto expected = d.Expected();
+      ASSERT_EQ(expected.size(), 3u);
+      d.PointAt(700, 150);  // empty cloth
+      d.F10();
+      ExpectEngagedOn(d, expected[0]);
+      EXPECT_EQ(d.sim.CaptureCount(), 1);  // one look at the cloth area
+      EXPECT_EQ(d.sim.CapturedBoxes().back(), ClothBox(d.app.tracking.pocketTable, kR, 800, 464));
+      // Drawn as the smart pocket choice draws a chosen shot: the cue ball and its path, the
+      // chosen line; and the three numbers.
+      const Point16 aim = d.app.aim.lastAimPoint;
+      EXPECT_TRUE(d.Drew(CircleOp(400, 250, kR, kCuePath)));
+      EXPECT_TRUE(d.Drew(LineOp(400, 250, aim.x, aim.y, kCuePath)));
+      EXPECT_GE(d.Count(kTangent), 1);
+      EXPECT_EQ(d.Count(kShotNumber), kNumberLines);
+      EXPECT_EQ(d.Count(kRed), 1);  // the ring of the ball aimed at
+      EXPECT_EQ(d.drawing.back(), ShowOp());
+    }
+  }
+}
+
+TEST(BestShots, NumbersStandBesideTheirBalls) {
+  ShotsDesk d;
+  d.Lay();
+  const auto expected = d.Expected();
+  ASSERT_EQ(expected.size(), 3u);
+  d.F10();
+  // Each number's lines lie right of its ball, within a ball's height of its centre.
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const Vec2 ball = d.Object(expected[i]);
+    int lines = 0;
+    for (const OverlayOp& op : d.drawing) {
+      if (op.colour != kShotNumber) continue;
+      const bool beside = op.x1 > ball.x + kR && op.x2 > ball.x + kR && op.x1 < ball.x + 3 * kR &&
+                          std::abs(op.y1 - ball.y) <= kR && std::abs(op.y2 - ball.y) <= kR;
+      lines += beside ? 1 : 0;
+    }
+    EXPECT_EQ(lines, i == 0 ? 2 : 5) << "number " << i + 1;
+  }
+}
+
+TEST(BestShots, F10AgainMovesToTheNextShotThenBackToTheFirst) {
+  ShotsDesk d;
+  d.Lay();
+  const auto expected = d.Expected();
+  ASSERT_EQ(expected.size(), 3u);
+  for (const std::size_t shown : {0u, 1u, 2u, 0u, 1u}) {
+    SCOPED_TRACE(shown);
+    d.drawing.clear();
+    d.F10();
+    ExpectEngagedOn(d, expected[shown]);
+    EXPECT_EQ(d.Count(kShotNumber), kNumberLines);  // the three numbers stay
+  }
+  EXPECT_EQ(d.sim.CaptureCount(), 1);  // the shots found at the first press
+}
+
+TEST(BestShots, BankShotsAreAimedAsVyrCliSuggestSays) {
+  // The middle ball's straight shots are blocked or behind it; its easiest is off the top cushion.
+  ShotsDesk d;
+  d.Ball(400, 250);
+  d.Cue(400, 330);
+  d.Ball(331, 216, 0x00FF00);
+  d.Ball(468, 216, 0x00FF00);
+  d.Ball(400, 150, 0x00FF00);
+  const auto expected = d.Expected();
+  ASSERT_FALSE(expected.empty());
+  bool bank = false;
+  for (std::size_t shown = 0; shown < expected.size(); ++shown) {
+    SCOPED_TRACE(shown);
+    d.F10();
+    ExpectEngagedOn(d, expected[shown]);
+    bank = bank || expected[shown].shot.cushion != Cushion::None;
+  }
+  EXPECT_TRUE(bank);
+}
+
+TEST(BestShots, TheAimBehavesAsAnyOther) {
+  ShotsDesk d;
+  d.Lay();
+  const auto expected = d.Expected();
+  ASSERT_EQ(expected.size(), 3u);
+  d.F10();
+  d.F10();
+  ExpectEngagedOn(d, expected[1]);
+
+  // The aim loop keeps it, the shot and the numbers with it, while the cursor stays by the ball.
+  d.drawing.clear();
+  d.sim.Deliver(TimerTick{TimerId::AimLoop});
+  ExpectEngagedOn(d, expected[1]);
+  EXPECT_EQ(d.Count(kShotNumber), kNumberLines);
+
+  // F8 in the fine-tune mode 2: the aim point a pixel to the right, the cursor with it.
+  d.app.settings.option2 = 1;
+  const ScreenPoint before = d.CursorInWindow();
+  d.sim.PressKey(F8);
+  EXPECT_EQ(d.CursorInWindow(), (ScreenPoint{before.x + 1, before.y}));
+
+  // The left button ends it; F10 then looks at the table again and starts with the first shot.
+  d.sim.ReleaseButton(MouseButton::Left);
+  EXPECT_FALSE(d.app.aim.aimEngaged);
+  d.app.aim.aimOffset = {};
+  d.F10();
+  EXPECT_EQ(d.sim.CaptureCount(), 2);
+  ExpectEngagedOn(d, expected[0]);
+
+  // Moving away ends it too.
+  d.PointAt(700, 150);
+  d.sim.Deliver(TimerTick{TimerId::AimLoop});
+  EXPECT_FALSE(d.app.aim.aimEngaged);
+  d.drawing.clear();
+  d.F10();
+  ExpectEngagedOn(d, expected[0]);
+  EXPECT_EQ(d.sim.CaptureCount(), 3);
+
+  // F2 on another ball in the hot-key mode: an aim of its own, without F10's numbers.
+  d.PointAt(120, 300);
+  d.drawing.clear();
+  d.sim.PressKey(F2);
+  EXPECT_EQ(d.app.aim.currentBall, (ScreenPoint{120, 300}));
+  EXPECT_FALSE(d.app.aim.smart.suggested);
+  EXPECT_EQ(d.Count(kShotNumber), 0);
+}
+
+TEST(BestShots, WithoutTheCursorOptionTheCursorStays) {
+  ShotsDesk d;
+  d.app.settings.check3 = 0;
+  d.Lay();
+  const auto expected = d.Expected();
+  ASSERT_FALSE(expected.empty());
+  d.PointAt(d.Object(expected[0]).x + 3, d.Object(expected[0]).y);
+  const ScreenPoint cursor = d.sim.Cursor();
+  d.F10();
+  ExpectEngagedOn(d, expected[0], false);
+  EXPECT_EQ(d.sim.Cursor(), cursor);
+  EXPECT_TRUE(d.sim.CursorMoves().empty());
+}
+
+TEST(BestShots, WithoutAShotTheSecondLineSaysSoAndNothingElseChanges) {
+  struct Case {
+    const char* name;
+    void (*lay)(ShotsDesk&);
+    ScreenPoint aimed;  // F2's aim is under way on this ball
+  };
+  const Case cases[] = {
+      {"no cue ball", [](ShotsDesk& d) { d.Ball(150, 130); }, {150, 130}},
+      {"two white balls", [](ShotsDesk& d) {
+         d.Lay();
+         d.Cue(500, 300);
+       }, {560, 130}},
+      {"the cue ball alone", [](ShotsDesk& d) { d.Cue(400, 250); }, {400, 250}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShotsDesk d;
+    c.lay(d);
+    ASSERT_TRUE(d.Expected().empty());
+    d.PointAt(c.aimed.x, c.aimed.y);
+    d.sim.PressKey(F2);
+    ASSERT_TRUE(d.app.aim.aimEngaged);
+    const AimState before = d.app.aim;
+    const ScreenPoint cursor = d.sim.Cursor();
+    const Image overlay = d.app.overlay.Surface();
+    d.drawing.clear();
+    d.F10();
+    EXPECT_EQ(d.sim.TableText(), "没有可打的球");
+    EXPECT_TRUE(d.drawing.empty());
+    EXPECT_EQ(d.app.overlay.Surface(), overlay);
+    EXPECT_EQ(d.sim.Cursor(), cursor);
+    EXPECT_TRUE(d.app.aim.aimEngaged);
+    EXPECT_EQ(d.app.aim.currentBall, before.currentBall);
+    EXPECT_EQ(d.app.aim.selectedPocket, before.selectedPocket);
+    EXPECT_FALSE(d.app.aim.smart.suggested);
+    // For two seconds.
+    d.sim.AdvanceTime(1500);
+    EXPECT_EQ(d.sim.TableText(), "没有可打的球");
+    d.sim.AdvanceTime(1000);
+    EXPECT_NE(d.sim.TableText(), "没有可打的球");
+  }
+}
+
+TEST(BestShots, ATableVyrDoesNotKnowGetsNothing) {
+  ShotsDesk d;
+  d.Lay();
+  d.app.tracking.tableType = 0;
+  d.F10();
+  EXPECT_FALSE(d.app.aim.aimEngaged);
+  EXPECT_EQ(d.sim.CaptureCount(), 0);
+  EXPECT_TRUE(d.drawing.empty());
+}
+
+TEST(BestShots, VyrsOwnDrawingStaysOutOfTheLook) {
+  // Where copies see the overlay (older Windows, Wine), the look at the table is taken with the
+  // overlay off the screen: F10 after an aim drawn over the table finds the same shots.
+  ShotsDesk d;
+  d.sim.SetCopiesSeeOverlay(true);
+  d.Lay();
+  const auto expected = d.Expected();
+  ASSERT_EQ(expected.size(), 3u);
+  d.PointAt(560, 130);
+  d.sim.PressKey(F2);  // rings and lines drawn over the table
+  ASSERT_TRUE(d.app.aim.aimEngaged);
+  const int blanks = d.sim.OverlayBlanks();
+  d.PointAt(700, 150);
+  d.sim.Deliver(TimerTick{TimerId::AimLoop});  // moved away: the aim ends, nothing drawn
+  d.PointAt(560, 130);
+  d.sim.PressKey(F2);
+  ASSERT_TRUE(d.app.aim.aimEngaged);
+  d.sim.AtCapture(d.sim.CaptureCount() + 1, [&] {
+    // At the copy the overlay is off the screen.
+    EXPECT_TRUE(d.sim.OverlayBlankNow());
+  });
+  d.F10();
+  EXPECT_GT(d.sim.OverlayBlanks(), blanks);
+  EXPECT_FALSE(d.sim.OverlayBlankNow());
+  ASSERT_EQ(d.app.aim.smart.suggestions.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(d.app.aim.smart.suggestions[i].ball, expected[i].ball);
+    EXPECT_EQ(d.app.aim.smart.suggestions[i].shot.pocket, expected[i].shot.pocket);
+  }
+  ExpectEngagedOn(d, expected[0]);
+}
+
+TEST(BestShots, NoNestingInAStorm) {
+  ShotsDesk d;
+  d.Lay();
+  const auto expected = d.Expected();
+  ASSERT_EQ(expected.size(), 3u);
+  // F10 and F2 arriving in every yield of an F2 solve are dropped: the solve owns the aim.
+  d.PointAt(560, 130);
+  for (int yield = 1; yield <= 30; ++yield) {
+    d.sim.AtYield(yield, HotKeyPressed{kHotKeyF10});
+    if (yield % 3 == 0) d.sim.AtYield(yield, HotKeyPressed{1});
+  }
+  d.sim.PressKey(F2);
+  EXPECT_EQ(d.app.aim.currentBall, (ScreenPoint{560, 130}));
+  EXPECT_FALSE(d.app.aim.smart.suggested);
+  EXPECT_EQ(d.sim.CaptureCount(), 1);  // the ball finder's copy only
+  EXPECT_EQ(d.app.aim.solveDepth, 0);
+
+  // Keys delivered inside F10's own look are dropped too.
+  const int captures = d.sim.CaptureCount();
+  d.sim.AtCapture(captures + 1, [&] {
+    d.sim.Deliver(HotKeyPressed{kHotKeyF10});
+    d.sim.Deliver(HotKeyPressed{1});
+  });
+  d.PointAt(700, 150);
+  d.sim.Deliver(TimerTick{TimerId::AimLoop});
+  d.F10();
+  EXPECT_EQ(d.sim.CaptureCount(), captures + 1);
+  ExpectEngagedOn(d, expected[0]);
+
+  // A storm of presses: each moves on by one, nothing grows.
+  for (int i = 0; i < 31; ++i) d.F10();
+  ExpectEngagedOn(d, expected[31 % 3]);
+  EXPECT_EQ(d.sim.CaptureCount(), captures + 1);
+  EXPECT_EQ(d.app.aim.smart.suggestions.size(), 3u);
+  EXPECT_EQ(d.app.aim.solveDepth, 0);
+}
+
+TEST(BestShots, ThePlayersGroupFollowsTheLayout) {
+  struct Case {
+    int layout, group8, groupSnooker;
+    TargetGroup expected;
+  };
+  const Case cases[] = {
+      {3, 0, 2, TargetGroup::All},     {3, 1, 0, TargetGroup::Solids},  {4, 2, 1, TargetGroup::Stripes},
+      {1, 2, 0, TargetGroup::All},     {1, 0, 1, TargetGroup::Reds},    {2, 1, 2, TargetGroup::Colours},
+      {4, 9, 0, TargetGroup::All},     {2, 0, -1, TargetGroup::All},
+  };
+  for (const Case& c : cases) {
+    Desk d;
+    d.app.tracking.tableType = static_cast<std::uint8_t>(c.layout);
+    d.app.settings.group8 = c.group8;
+    d.app.settings.groupSnooker = c.groupSnooker;
+    EXPECT_EQ(PlayerGroup(d.app), c.expected) << c.layout << " " << c.group8 << " " << c.groupSnooker;
+  }
+}
+
+TEST(BestShots, DigitsAreSevenSegmentFigures) {
+  // Each digit's segments as lines; the three F10 draws differ from one another.
+  Desk d;
+  std::vector<OverlayOp> journal;
+  d.app.overlay.SetJournal(&journal);
+  d.app.overlay.Place(0, 0, 40, 40);
+  std::vector<Image> drawn;
+  const int segments[10] = {6, 2, 5, 5, 4, 5, 6, 3, 7, 6};
+  for (int digit = 0; digit <= 9; ++digit) {
+    journal.clear();
+    d.app.overlay.Clear();
+    DrawDigit(d.app.overlay, digit, 10, 10, 10, kShotNumber);
+    EXPECT_EQ(static_cast<int>(journal.size()), segments[digit] + 1) << digit;  // and the clear
+    drawn.push_back(d.app.overlay.Surface());
+  }
+  for (int a = 0; a <= 9; ++a) {
+    for (int b = a + 1; b <= 9; ++b) EXPECT_NE(drawn[static_cast<std::size_t>(a)], drawn[static_cast<std::size_t>(b)]) << a << b;
+  }
+  // "1": its right side only, from the top to the bottom of the figure.
+  const Image& one = drawn[1];
+  for (int y = 10; y <= 20; ++y) EXPECT_EQ(one.At(15, y), kShotNumber) << y;
+  EXPECT_EQ(one.At(10, 15), kSeeThrough);
+  for (const int nothing : {-1, 10, 42}) {
+    journal.clear();
+    DrawDigit(d.app.overlay, nothing, 10, 10, 10, kShotNumber);
+    EXPECT_TRUE(journal.empty()) << nothing;
+  }
+}
+
+}  // namespace
+}  // namespace vyr::testing
