@@ -56,6 +56,7 @@ class PlayLog:
         self.path = path
         self.lines = 0
         self.shots = []  # (number, balls, seen at): balls as (x, y) or None
+        self.cue_held = False  # the latest line is a cue held still (no line since the last shot: none)
 
     def poll(self):
         """Reads the lines written since the last call; True when there were any."""
@@ -69,6 +70,7 @@ class PlayLog:
             if "balls" in entry:
                 balls = [tuple(b) if b is not None else None for b in entry["balls"]]
                 self.shots.append((entry["shot"], balls, now))
+            self.cue_held = "cue" in entry
         self.lines = len(lines)
         return bool(fresh)
 
@@ -148,6 +150,7 @@ class GameLearning(VyrTestCase):
         before the aim was done (the try then tells nothing). Fails when the aim is not exact."""
         s = self.session
         lines = self.log.lines
+        begun = time.monotonic()
         number = self.log.shot()
         centre = self.log.balls()[ball]
         rested = self.log.rested(ball)
@@ -173,6 +176,8 @@ class GameLearning(VyrTestCase):
                                      f"the cursor at {self.cursor()}, not on vyr-cli's aim point {expected['cursor']}; "
                                      f"tries so far {self.tries}")
         self.tries.append(tried)
+        print(f"  shot {number}: F2 on ball {ball}, at rest for {rested} shots, exact "
+              f"({time.monotonic() - begun:.1f} s)", flush=True)
         return tried
 
     def choose(self, rng, inside=None, exclude=None):
@@ -225,7 +230,8 @@ class GameLearning(VyrTestCase):
                             f"{None if self.learned_at is None else round(self.learned_at - self.started)} s, "
                             f"tries {self.tries}")
             self.assertFalse(self.learned_at is None and now - self.started > LEARN_WITHIN + 2,
-                             f"not learned within {LEARN_WITHIN} s: the second line says {self.table_line()!r}")
+                             f"not learned within {LEARN_WITHIN} s: the second line says {self.table_line()!r}; "
+                             f"{len(self.tries)} aims were exact")
             self.log.poll()
             number = self.log.shot()
             if cover and self.cover_times[1] is None and now - self.cover_times[0] >= COVER_SECONDS:
@@ -238,7 +244,8 @@ class GameLearning(VyrTestCase):
             under = sum(1 for t in self.tries if clear and t[0] > moved_at_shot + 1 and self.in_rect(t[3], cover))
             if self.learned_at is not None and rested >= RESTED_TRIES and held and (not cover or under >= COVER_TRIES):
                 break
-            fresh = self.log.shots and now - self.log.shots[-1][2] < 2.0
+            # Right after a shot, before the cue comes: the scene stays for a few seconds.
+            fresh = self.log.shots and not self.log.cue_held and now - self.log.shots[-1][2] < 2.0
             if number is None or number < 2 or number == tried_shot or not fresh:
                 time.sleep(0.3)
                 continue
@@ -251,12 +258,15 @@ class GameLearning(VyrTestCase):
             if ball is None:
                 continue
             tried = self.try_aim(ball)
+            if tried is None:
+                print(f"  shot {number}: the scene changed during the aim at ball {ball}; not counted", flush=True)
             if tried is not None and not held:
                 # The aim stays on the screen, the mouse still, while the game and the learning go on.
                 deadline = time.monotonic() + HOLD_SECONDS
                 while time.monotonic() < deadline:
+                    self.log.poll()
                     self.watch_line()
-                    time.sleep(0.5)
+                    time.sleep(0.3)
                 self.assertEqual(self.cursor(), tried[4], "the mouse was held still")
                 held = True
         self.log.poll()
@@ -319,8 +329,10 @@ class GameLearning(VyrTestCase):
         self.start_game(3, "lit", seed=31)
         self.play(seed=31, hold=True)
         saved = self.assert_saved_picture()
-        drawn = {saved.pixel(x, y) for y in range(saved.height) for x in range(saved.width)} & VYR_COLOURS
-        self.assertEqual(drawn, set(), "Vyr's own colours in the saved picture")
+        colours = {saved.pixel(x, y) for y in range(saved.height) for x in range(saved.width)}
+        true_colours = {self.truth.pixel(x, y) for y in range(self.truth.height) for x in range(self.truth.width)}
+        self.assertEqual(true_colours & VYR_COLOURS, set(), "the table itself has none of Vyr's colours")
+        self.assertEqual(colours & VYR_COLOURS, set(), "Vyr's own colours in the saved picture")
 
     def test_a_snooker_game_with_a_window_over_the_cloth(self):
         self.start_game(1, "textured", seed=47)
