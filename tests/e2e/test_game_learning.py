@@ -18,7 +18,7 @@ import time
 from pathlib import Path, PureWindowsPath
 
 import harness
-from vyr_session import OWN_KEY, SETTINGS_KEY, STATUS, VYR_CLI_EXE, VyrTestCase
+from vyr_session import CYAN, OWN_KEY, RED, SETTINGS_KEY, STATUS, VYR_CLI_EXE, VyrTestCase
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "pylib"))
 import table_art  # noqa: E402
@@ -242,7 +242,11 @@ class GameLearning(VyrTestCase):
             rested = sum(1 for t in self.tries if t[2] >= 3)
             clear = moved_at_shot is not None and number is not None and number > moved_at_shot + 1
             under = sum(1 for t in self.tries if clear and t[0] > moved_at_shot + 1 and self.in_rect(t[3], cover))
-            if self.learned_at is not None and rested >= RESTED_TRIES and held and (not cover or under >= COVER_TRIES):
+            # Under the window the game has shown three whole scenes since it went, long enough ago
+            # for the saved picture to hold them.
+            shown_again = clear and now - self.cover_times[1] > 4 * SHOT_SECONDS + SAVE_LAG
+            if self.learned_at is not None and rested >= RESTED_TRIES and held and \
+                    (not cover or (under >= COVER_TRIES and shown_again)):
                 break
             # Right after a shot, before the cue comes: the scene stays for a few seconds.
             fresh = self.log.shots and not self.log.cue_held and now - self.log.shots[-1][2] < 2.0
@@ -263,6 +267,8 @@ class GameLearning(VyrTestCase):
             if tried is not None and not held:
                 # The aim stays on the screen, the mouse still, while the game and the learning go on.
                 deadline = time.monotonic() + HOLD_SECONDS
+                shown = s.screenshot().crop(AT[0], AT[1], 800, 600)
+                self.assertTrue(shown.colours() & {RED, CYAN}, "the aim is drawn over the table")
                 while time.monotonic() < deadline:
                     self.log.poll()
                     self.watch_line()
