@@ -81,8 +81,10 @@ ShotResult Game::Break(ShotResult shot) {
   const double anywhere = std::hypot(box_.right - box_.left, box_.bottom - box_.top) + 1.0;
   for (int i = 0; i < scattered; ++i) {
     const auto at = static_cast<std::size_t>(i);
-    if (!MoveTo(i, balls_[at], 0.0, anywhere)) onTable_[at] = true;  // stays in the pack: still no overlap
     shot.moved.push_back(i);
+    // A ball that finds no room (never seen on the tables here) leaves the table: it may not
+    // stay in the pack, where another may now lie.
+    if (!MoveTo(i, balls_[at], 0.0, anywhere)) shot.pocketed.push_back(i);
   }
   // An 8-ball break often pockets a ball or two, never the 8.
   if (table_.set == BallSet::EightBall) {
