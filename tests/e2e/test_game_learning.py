@@ -136,6 +136,7 @@ class GameLearning(VyrTestCase):
         self.radius = {1: 10.2, 2: 13.2, 3: 12.6, 4: 16.0}[layout]
         self.learned_at = None
         self.tries = []  # (shot, ball, rested, point, cursor)
+        self.inconclusive = 0  # tries during which the scene changed
 
     def watch_line(self):
         if self.learned_at is None and self.table_line() == LEARNED:
@@ -147,7 +148,8 @@ class GameLearning(VyrTestCase):
 
     def try_aim(self, ball):
         """F2 on ball `ball` of the latest scene. Returns the try, or None when the scene changed
-        before the aim was done (the try then tells nothing). Fails when the aim is not exact."""
+        during it, so that Vyr may have seen another scene than the copy (the try then tells
+        nothing, and is counted as such). Fails when the aim is not exact in the scene of the copy."""
         s = self.session
         lines = self.log.lines
         begun = time.monotonic()
@@ -157,24 +159,32 @@ class GameLearning(VyrTestCase):
         point = (round(centre[0]) + 2, round(centre[1]) - 1)
         shot = s.work / "shot.bmp"
         self.cli("capture", "-o", s.winpath(shot))
-        expected = self.cli("aim", s.winpath(shot), *point, "--layout", self.layout,
-                            "--tables", s.winpath(self.truth_dir))
-        landed = None
-        for _ in range(4):
+        # Where the aim lands with the true picture, worked out while Vyr aims: the scene stays for
+        # a few seconds only.
+        job = s.start(VYR_CLI_EXE, "aim", s.winpath(shot), *point, "--layout", self.layout,
+                      "--tables", s.winpath(self.truth_dir))
+        expected = None
+        landed = False
+        for _ in range(2):
             s.xdotool("mousemove", AT[0] + point[0], AT[1] + point[1], "key", "F2")
+            if expected is None:
+                self.assertEqual(job.wait(60), 0, job.output()[1])
+                expected = json.loads(job.output()[0])
+                self.assertTrue(expected["found"], f"vyr-cli aim finds no ball {ball} at {point} with the true picture")
             try:
-                landed = s.wait_until(lambda: self.cursor() == expected["cursor"] and self.cursor(), 2.0, 0.05)
-                break
+                landed = s.wait_until(lambda: self.cursor() == expected["cursor"], 1.5, 0.05)
             except AssertionError:
                 pass  # an aim-loop tick may have put the cursor back on the last aim point first
-        self.log.poll()
-        if self.log.lines != lines:
-            return None  # a shot or the cue came between the copy and the aim
-        self.assertTrue(expected["found"], f"vyr-cli aim finds no ball {ball} at {point} with the true picture")
+            self.log.poll()
+            if self.log.lines != lines:
+                self.inconclusive += 1
+                return None  # a shot or the cue came between the copy and the aim
+            if landed:
+                break
         tried = (number, ball, rested, point, self.cursor())
-        self.assertIsNotNone(landed, f"F2 on ball {ball} at {point}, at rest for {rested} shots after shot {number}: "
-                                     f"the cursor at {self.cursor()}, not on vyr-cli's aim point {expected['cursor']}; "
-                                     f"tries so far {self.tries}")
+        self.assertTrue(landed, f"F2 on ball {ball} at {point}, at rest for {rested} shots after shot {number}: "
+                                f"the cursor at {self.cursor()}, not on vyr-cli's aim point {expected['cursor']}; "
+                                f"exact before: {self.tries}")
         self.tries.append(tried)
         print(f"  shot {number}: F2 on ball {ball}, at rest for {rested} shots, exact "
               f"({time.monotonic() - begun:.1f} s)", flush=True)
@@ -231,7 +241,7 @@ class GameLearning(VyrTestCase):
                             f"tries {self.tries}")
             self.assertFalse(self.learned_at is None and now - self.started > LEARN_WITHIN + 2,
                              f"not learned within {LEARN_WITHIN} s: the second line says {self.table_line()!r}; "
-                             f"{len(self.tries)} aims were exact")
+                             f"{len(self.tries)} aims were exact, {self.inconclusive} told nothing")
             self.log.poll()
             number = self.log.shot()
             if cover and self.cover_times[1] is None and now - self.cover_times[0] >= COVER_SECONDS:
@@ -239,6 +249,8 @@ class GameLearning(VyrTestCase):
                 self.cover_times[1] = time.monotonic()
                 moved_at_shot = number
             self.watch_line()
+            self.assertLessEqual(self.inconclusive, len(self.tries) // 2 + 3,
+                                 f"too many aims met a change of the scene to tell anything; exact: {self.tries}")
             rested = sum(1 for t in self.tries if t[2] >= 3)
             clear = moved_at_shot is not None and number is not None and number > moved_at_shot + 1
             under = sum(1 for t in self.tries if clear and t[0] > moved_at_shot + 1 and self.in_rect(t[3], cover))
@@ -276,6 +288,8 @@ class GameLearning(VyrTestCase):
                 self.assertEqual(self.cursor(), tried[4], "the mouse was held still")
                 held = True
         self.log.poll()
+        self.assertLessEqual(self.inconclusive, len(self.tries) // 2,
+                             "too many aims met a change of the scene to tell anything")
         self.assertLessEqual(self.learned_at - self.started, LEARN_WITHIN,
                              f"learned after {self.learned_at - self.started:.0f} s")
 
