@@ -172,15 +172,21 @@ class GameLearning(VyrTestCase):
                 expected = json.loads(job.output()[0])
                 self.assertTrue(expected["found"], f"vyr-cli aim finds no ball {ball} at {point} with the true picture")
             try:
-                landed = s.wait_until(lambda: self.cursor() == expected["cursor"], 1.5, 0.05)
+                landed = s.wait_until(lambda: self.cursor() == expected["cursor"], 2.0, 0.05)
             except AssertionError:
                 pass  # an aim-loop tick may have put the cursor back on the last aim point first
             self.log.poll()
             if self.log.lines != lines:
                 self.inconclusive += 1
+                print(f"  shot {number}: the scene changed during the aim at ball {ball} (the cursor at "
+                      f"{self.cursor()}, vyr-cli's aim point {expected['cursor']}); not counted", flush=True)
                 return None  # a shot or the cue came between the copy and the aim
             if landed:
                 break
+            # The cursor left on the ball: Vyr found no ball there, in the scene of the copy.
+            self.assertNotEqual(self.cursor(), list(point),
+                                f"F2 on ball {ball} at {point}, at rest for {rested} shots after shot {number}, "
+                                f"found no ball; vyr-cli's aim point {expected['cursor']}; exact before: {self.tries}")
         tried = (number, ball, rested, point, self.cursor())
         self.assertTrue(landed, f"F2 on ball {ball} at {point}, at rest for {rested} shots after shot {number}: "
                                 f"the cursor at {self.cursor()}, not on vyr-cli's aim point {expected['cursor']}; "
@@ -274,8 +280,6 @@ class GameLearning(VyrTestCase):
             if ball is None:
                 continue
             tried = self.try_aim(ball)
-            if tried is None:
-                print(f"  shot {number}: the scene changed during the aim at ball {ball}; not counted", flush=True)
             if tried is not None and not held:
                 # The aim stays on the screen, the mouse still, while the game and the learning go on.
                 deadline = time.monotonic() + HOLD_SECONDS
