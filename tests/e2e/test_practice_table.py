@@ -612,7 +612,8 @@ class PracticeTableTest(harness.SessionTestCase):
     def test_help_lists_the_options(self):
         result = self.session.run(harness.PRACTICE_TABLE_EXE, "--help", timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
-        for option in ("--picture", "--ball-count", "--shuffle", "--seed", "--cue", "--rack", "--balls", "--tint"):
+        for option in ("--picture", "--ball-count", "--shuffle", "--seed", "--cue", "--rack", "--balls", "--tint",
+                       "--play", "--play-log"):
             self.assertIn(option, result.stdout)
         self.assertIsNone(self.session.probe("window", GAME_TITLE))
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cue.h"
+#include "game_play.h"
 #include "image/bmp.h"
 #include "make_assets.h"
 #include "options.h"
@@ -54,6 +55,11 @@ TEST(PracticeOptions, NewOptionsAreRead) {
   const Options picture = parse({"--picture", "Z:\\art\\cloth.bmp", "--layout", "3", "--tint", "2"});
   EXPECT_EQ(picture.picturePath, "Z:\\art\\cloth.bmp");
   EXPECT_EQ(picture.tint, 2);
+
+  const Options game = parse({"--rack", "--play", "12", "--play-log", "Z:\\log.txt", "--seed", "3", "--cue"});
+  EXPECT_EQ(game.playSeconds, 12.0);
+  EXPECT_EQ(game.playLogPath, "Z:\\log.txt");
+  EXPECT_EQ(game.seed, 3u);
 
   const Options none = parse({"--balls", "", "--shuffle", "1"});  // nothing to move, but nothing wrong
   EXPECT_TRUE(none.ballsGiven);
@@ -110,6 +116,13 @@ TEST(PracticeOptions, BadCommandLinesGetOneLineSayingWhy) {
       {{"--layout", "1", "--balls", "1,1:Red"}, "':Red'"},
       {{"--balls", "1,1:"}, "names no ball"},
       {{"--balls", "1,1:3:4"}, "':3:4'"},
+      {{"--play", "12"}, "--play needs --rack"},
+      {{"--play", "12", "--ball-count", "5"}, "--play needs --rack"},
+      {{"--play", "0.05", "--rack"}, "0.1 to 86400"},
+      {{"--play", "x", "--rack"}, "--play wants"},
+      {{"--play", "5", "--rack", "--shuffle", "5"}, "--play and --shuffle cannot go together"},
+      {{"--play-log", "a.txt", "--rack"}, "--play-log needs --play"},
+      {{"--play-log", "", "--rack", "--play", "1"}, "--play-log needs a file name"},
   };
   for (const auto& c : cases) {
     const ParseResult r = ParseOptions(c.args);
@@ -755,6 +768,222 @@ TEST_F(PracticeScene, TheUnknownTableKeepsItsBallsInsideTheFrame) {
     EXPECT_LE(b.x + 12.6, 800 - kUnknownFrameWidth);
   }
   EXPECT_EQ(frame.At(10, 15), kFrameProbeColour);
+}
+
+// --- a game -----------------------------------------------------------------------------------------
+
+// The tables a game is played on: the four layouts, the plain and the unknown table.
+std::vector<std::pair<std::string, scene::TableGeometry>> GameTables() {
+  std::vector<std::pair<std::string, scene::TableGeometry>> tables;
+  for (int layout = 1; layout <= 4; ++layout) tables.push_back({"layout " + std::to_string(layout), scene::LayoutGeometry(layout)});
+  tables.push_back({"plain", scene::BoxGeometry({0, 0, 799, 599}, BallSet::EightBall, 12.6)});
+  tables.push_back({"unknown", scene::BoxGeometry({40, 65, 759, 559}, BallSet::EightBall, 12.6)});
+  return tables;
+}
+
+// No two balls on the table overlap, and every one lies wholly on the field.
+void ExpectOnTheClothApart(const scene::Game& game, const scene::TableGeometry& g) {
+  const auto& balls = game.Balls();
+  for (std::size_t i = 0; i < balls.size(); ++i) {
+    if (!game.OnTable()[i]) continue;
+    EXPECT_GE(balls[i].x - g.radius - 1, g.field.left) << i;
+    EXPECT_LE(balls[i].x + g.radius + 1, g.field.right) << i;
+    EXPECT_GE(balls[i].y - g.radius - 1, g.field.top) << i;
+    EXPECT_LE(balls[i].y + g.radius + 1, g.field.bottom) << i;
+    for (std::size_t j = i + 1; j < balls.size(); ++j) {
+      if (game.OnTable()[j]) {
+        EXPECT_GE(Distance(balls[i], balls[j]), 2 * g.radius) << i << " and " << j;
+      }
+    }
+  }
+}
+
+TEST(Game, TheBreakScattersThePackAndEveryLaterShotMovesTheCueBallAndOneObjectBall) {
+  for (const auto& [name, g] : GameTables()) {
+    SCOPED_TRACE(name);
+    const bool snooker = g.set == BallSet::Snooker;
+    scene::Game game(g, {0, 0, 1023, 767}, 7);
+    EXPECT_EQ(game.Balls(), Rack(g));
+    int plain = 0, pocketed = 0, seconds = 0, breaks = 0, racks = 0;
+    for (int n = 0; n < 300; ++n) {
+      const auto before = game.Balls();
+      const auto onBefore = game.OnTable();
+      game.CueHolds();  // the player aims between shots
+      const scene::ShotResult shot = game.Shoot();
+      EXPECT_EQ(shot.number, n + 1);
+      ExpectOnTheClothApart(game, g);
+      std::vector<int> changed;
+      for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] != game.Balls()[i] || onBefore[i] != game.OnTable()[i]) changed.push_back(static_cast<int>(i));
+      }
+      if (shot.racked) {
+        ++racks;
+        EXPECT_EQ(game.Balls(), Rack(g));
+        continue;
+      }
+      if (shot.broke) {
+        ++breaks;
+        // The cue ball and the pack move; snooker's colours stay on their spots.
+        for (int i = 0; i < static_cast<int>(before.size()); ++i) {
+          const bool moves = !snooker || i < scene::kYellow;
+          EXPECT_EQ(before[static_cast<std::size_t>(i)] != game.Balls()[static_cast<std::size_t>(i)], moves) << i;
+        }
+        continue;
+      }
+      ++plain;
+      ASSERT_GE(shot.moved.size(), 2u);
+      EXPECT_EQ(shot.moved[0], 0) << "the cue ball moves";
+      EXPECT_GE(Distance(before[0], game.Balls()[0]), 2 * g.radius);
+      const int object = shot.moved[1];
+      EXPECT_GE(object, 1);
+      const bool potted = !shot.pocketed.empty() || !shot.respotted.empty();
+      pocketed += potted ? 1 : 0;
+      EXPECT_EQ(game.OnTable()[static_cast<std::size_t>(object)], shot.pocketed.empty());
+      const auto o = static_cast<std::size_t>(object);
+      if (!potted) {
+        EXPECT_GE(Distance(before[o], game.Balls()[o]), 2 * g.radius);
+      }
+      if (shot.moved.size() == 3) {
+        ++seconds;
+        const auto second = static_cast<std::size_t>(shot.moved[2]);
+        EXPECT_TRUE(game.OnTable()[second]);
+        EXPECT_LE(Distance(before[second], game.Balls()[second]), scene::kSecondBallPushRadii * g.radius + 0.01);
+      }
+      EXPECT_LE(shot.moved.size(), 3u);
+      // Every other ball stays exactly where it was.
+      for (const int i : changed) {
+        EXPECT_NE(std::find(shot.moved.begin(), shot.moved.end(), i), shot.moved.end()) << "ball " << i << " moved";
+      }
+    }
+    EXPECT_GE(breaks, 1);
+    EXPECT_GE(racks, 1) << "a game ends and the balls are racked anew";
+    EXPECT_EQ(breaks, racks + 1);
+    ASSERT_GT(plain, 150);
+    EXPECT_NEAR(100.0 * pocketed / plain, scene::kPotPercent, 12.0);
+    EXPECT_NEAR(100.0 * seconds / plain, scene::kSecondBallPercent, 12.0);
+  }
+}
+
+TEST(Game, SnookerColoursGoBackToTheirSpotsWhileRedsRemain) {
+  for (int layout : {1, 2}) {
+    SCOPED_TRACE(layout);
+    const scene::TableGeometry g = scene::LayoutGeometry(layout);
+    const scene::SnookerSpots spots = scene::SnookerSpotsOf(g.cloth);
+    const scene::BallCentre spotOf[6] = {spots.yellow, spots.green, spots.brown, spots.blue, spots.pink, spots.black};
+    scene::Game game(g, {0, 0, 1023, 767}, 21);
+    int respotted = 0, gone = 0;
+    for (int n = 0; n < 200; ++n) {
+      const bool redsBefore = n > 0 && std::any_of(game.OnTable().begin() + 1, game.OnTable().begin() + scene::kYellow,
+                                                   [](bool on) { return on; });
+      const scene::ShotResult shot = game.Shoot();
+      if (shot.racked || shot.broke) continue;
+      for (const int colour : shot.respotted) {
+        ++respotted;
+        EXPECT_TRUE(redsBefore);
+        EXPECT_TRUE(game.OnTable()[static_cast<std::size_t>(colour)]);
+        // On a spot, or beside its own on the line through it.
+        const scene::BallCentre at = game.Balls()[static_cast<std::size_t>(colour)];
+        const bool onSpot = std::any_of(std::begin(spotOf), std::end(spotOf), [&](auto s) { return s == at; });
+        EXPECT_TRUE(onSpot || at.y == spotOf[colour - scene::kYellow].y) << colour;
+      }
+      for (const int ball : shot.pocketed) {
+        EXPECT_FALSE(game.OnTable()[static_cast<std::size_t>(ball)]);
+        if (ball >= scene::kYellow) {
+          ++gone;
+          EXPECT_FALSE(redsBefore) << "a colour left the table while reds remained";
+        }
+      }
+    }
+    EXPECT_GT(respotted, 3);
+    EXPECT_GT(gone, 3);
+  }
+}
+
+TEST(Game, RepeatsForASeedAndTheCueAimsAtTheNextObjectBall) {
+  const scene::TableGeometry g = scene::LayoutGeometry(3);
+  scene::Game a(g, {0, 0, 799, 599}, 5), b(g, {0, 0, 799, 599}, 5), c(g, {0, 0, 799, 599}, 6);
+  bool differs = false;
+  for (int n = 0; n < 40; ++n) {
+    const auto holds = a.CueHolds();
+    b.CueHolds();
+    c.CueHolds();
+    const auto before = a.Balls();
+    if (holds.empty()) {  // no object ball is left: the next shot racks anew, no cue before it
+      EXPECT_TRUE(a.Shoot().racked);
+      b.Shoot();
+      c.Shoot();
+      continue;
+    }
+    ASSERT_LE(holds.size(), 3u);
+    ASSERT_GE(holds.size(), 2u);
+    EXPECT_GE(holds.front().at, 0.45);
+    EXPECT_LE(holds.back().at, 0.90);
+    for (std::size_t k = 1; k < holds.size(); ++k) {
+      EXPECT_GT(holds[k].at, holds[k - 1].at);
+      EXPECT_GE(Distance(holds[k].aim, holds[k - 1].aim), 0.5 * g.radius) << "the angle changes";
+    }
+    const scene::ShotResult shot = a.Shoot();
+    b.Shoot();
+    c.Shoot();
+    EXPECT_EQ(a.Balls(), b.Balls());
+    EXPECT_EQ(a.OnTable(), b.OnTable());
+    differs = differs || a.Balls() != c.Balls();
+    if (shot.broke || shot.racked) continue;
+    // The first hold aims at the ball the shot then plays (within the cue's sideways play).
+    EXPECT_LE(Distance(holds.front().aim, before[static_cast<std::size_t>(shot.moved[1])]), 1.5 * g.radius + 0.01);
+  }
+  EXPECT_TRUE(differs);
+}
+
+TEST_F(PracticeScene, AGameDrawsPocketedBallsNoMoreAndHoldsTheCueWhereThePlayerDoes) {
+  SceneSetup setup;
+  setup.layout = 3;
+  setup.placement = Placement::Game;
+  setup.seed = 4;
+  setup.cue = true;
+  Scene scene = Make(setup);
+  ASSERT_EQ(scene.Start(scene.DefaultSize()), "");
+  EXPECT_EQ(scene.Balls(), Rack(scene::LayoutGeometry(3)));
+  EXPECT_EQ(scene.BallAt(static_cast<int>(scene.Balls()[0].x), static_cast<int>(scene.Balls()[0].y)), -1)
+      << "no dragging in a game";
+  const Image racked = scene.Frame();
+  scene.SetCursor({700, 300});
+  EXPECT_EQ(scene.Frame(), racked) << "the cue does not follow the mouse in a game";
+  const auto holds = scene.CueHolds();
+  ASSERT_FALSE(holds.empty());
+  scene.HoldCue(holds[0].aim);
+  EXPECT_NE(scene.Frame(), racked);
+  // Play until a shot pockets a ball: where it stood the table shows again.
+  const Image background = MakeBackground(3, BuiltIn(3), scene.WindowSize());
+  for (int n = 0; n < 30; ++n) {
+    const auto before = scene.Balls();
+    const auto shot = scene.Shoot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(scene.ShotsPlayed(), n + 1);
+    const Image& frame = scene.Frame();
+    if (shot->pocketed.empty() || shot->broke) continue;
+    const auto gone = static_cast<std::size_t>(shot->pocketed[0]);
+    EXPECT_FALSE(scene.OnTable()[gone]);
+    const int x = static_cast<int>(std::lround(before[gone].x)), y = static_cast<int>(std::lround(before[gone].y));
+    bool covered = false;  // another ball may have rolled onto the place
+    for (std::size_t i = 0; i < scene.Balls().size(); ++i) {
+      covered = covered || (scene.OnTable()[i] && Distance(scene.Balls()[i], before[gone]) < 2 * 12.6 + 2);
+    }
+    if (!covered) {
+      EXPECT_EQ(frame.At(x, y), background.At(x, y));
+    }
+    EXPECT_EQ(PlayLogBalls(scene.ShotsPlayed(), scene.Balls(), scene.OnTable()).find("null") != std::string::npos, true);
+    return;
+  }
+  ADD_FAILURE() << "no ball was pocketed in 30 shots";
+}
+
+TEST(PlayLog, OneJsonObjectALine) {
+  EXPECT_EQ(PlayLogBalls(3, {{10, 20.5}, {30.25, 40}, {1, 2}}, {true, false, true}),
+            "{\"shot\":3,\"balls\":[[10.00,20.50],null,[1.00,2.00]]}\n");
+  EXPECT_EQ(PlayLogBalls(0, {{1, 2}}, {}), "{\"shot\":0,\"balls\":[[1.00,2.00]]}\n");
+  EXPECT_EQ(PlayLogCue(4, scene::BallCentre{300.126, 5}), "{\"shot\":4,\"cue\":[300.13,5.00]}\n");
+  EXPECT_EQ(PlayLogCue(4, std::nullopt), "{\"shot\":4,\"cue\":null}\n");
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // tests. It shows one of the four reference tables (or a plain or an unknown one, or a picture
 // given on the command line) under the game's exact window title, draws shaded balls where the
 // command line puts them (or at random places, or racked), lets the player drag them, can shuffle
-// them as if shots were played, can draw the cue following the mouse, and can record every mouse
-// button release it receives. What it draws is decided in scene.cpp; this file is the window.
+// them as if shots were played or play a game shot by shot, can draw the cue following the mouse
+// (or held by the player before each shot of a game), and can record every mouse button release it
+// receives and where a game's balls rest after each shot. What it draws is decided in scene.cpp; this file is the window.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -33,6 +34,8 @@ constexpr wchar_t kWindowClass[] = L"VyrPracticeTable";
 constexpr int kExitBadArguments = 2;
 constexpr int kExitCannotRun = 1;
 constexpr UINT_PTR kShuffleTimer = 1;
+constexpr UINT_PTR kShotTimer = 2;  // a game's next shot
+constexpr UINT_PTR kCueTimer = 3;   // the cue's next still position before a shot
 
 // Writes text to the standard output or error the program was started with; a program started
 // from a console without redirection borrows the parent's console.
@@ -53,22 +56,25 @@ void WriteTo(DWORD which, const std::string& text) {
 // One line on the standard error.
 void WriteError(const std::string& text) { WriteTo(STD_ERROR_HANDLE, "practice-table: " + text + "\n"); }
 
-// Appends "left X Y" or "right X Y" lines to a file, each written through at once so that a test
-// reading the file sees every release as soon as the window has handled it.
-class ClickLog {
+// A file of lines, each written through at once so that a test reading the file sees it as soon as
+// the window has handled what it records. The clicks file appends "left X Y" or "right X Y" to what
+// is there; the play log starts anew.
+class LineLog {
  public:
-  bool Open(const std::wstring& path) {
-    file_ = vyr::win32::KernelHandle(CreateFileW(path.c_str(), FILE_APPEND_DATA,
+  bool Open(const std::wstring& path, bool append) {
+    file_ = vyr::win32::KernelHandle(CreateFileW(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                                 append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     return file_.get() != INVALID_HANDLE_VALUE;
   }
-  void Append(const char* button, int x, int y) {
+  void Write(const std::string& line) {
     if (file_.get() == nullptr || file_.get() == INVALID_HANDLE_VALUE) return;
-    const std::string line = std::string(button) + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
     DWORD written = 0;
     WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     FlushFileBuffers(file_.get());
+  }
+  void Click(const char* button, int x, int y) {
+    Write(std::string(button) + " " + std::to_string(x) + " " + std::to_string(y) + "\n");
   }
 
  private:
@@ -106,10 +112,16 @@ int YOf(LPARAM lParam) { return static_cast<short>((static_cast<unsigned>(lParam
 
 class TableWindow {
  public:
-  TableWindow(Scene& scene, std::optional<double> shuffleSeconds, bool followsMouse)
-      : scene_(scene), shuffleSeconds_(shuffleSeconds), followsMouse_(followsMouse) {}
+  TableWindow(Scene& scene, std::optional<double> shuffleSeconds, std::optional<double> playSeconds,
+              bool cue)
+      : scene_(scene),
+        shuffleSeconds_(shuffleSeconds),
+        playSeconds_(playSeconds),
+        followsMouse_(cue && !playSeconds),
+        followsCue_(cue && playSeconds) {}
 
-  ClickLog& Clicks() { return clicks_; }
+  LineLog& Clicks() { return clicks_; }
+  LineLog& PlayLog() { return playLog_; }
 
   bool Create(HINSTANCE instance, int left, int top) {
     const std::wstring title = vyr::win32::Wide(vyr::practice::WindowTitle());
@@ -121,6 +133,11 @@ class TableWindow {
     if (shuffleSeconds_) {
       const double ms = std::max(double{USER_TIMER_MINIMUM}, std::round(*shuffleSeconds_ * 1000.0));
       SetTimer(window_, kShuffleTimer, static_cast<UINT>(ms), nullptr);
+    }
+    if (playSeconds_) {
+      SetTimer(window_, kShotTimer, Milliseconds(*playSeconds_), nullptr);
+      playLog_.Write(vyr::practice::PlayLogBalls(0, scene_.Balls(), scene_.OnTable()));
+      PlanCue();
     }
     // The cue points at the cursor from the start, wherever the cursor is.
     POINT cursor;
@@ -158,7 +175,7 @@ class TableWindow {
         self->OnLeftUp(XOf(lParam), YOf(lParam));
         return 0;
       case WM_RBUTTONUP:
-        self->clicks_.Append("right", XOf(lParam), YOf(lParam));
+        self->clicks_.Click("right", XOf(lParam), YOf(lParam));
         return 0;
       case WM_CAPTURECHANGED:
         self->dragging_ = -1;
@@ -168,9 +185,13 @@ class TableWindow {
         return 0;
       case WM_TIMER:
         if (wParam == kShuffleTimer) self->OnShuffle(window);
+        if (wParam == kShotTimer) self->OnShot(window);
+        if (wParam == kCueTimer) self->OnCue(window);
         return 0;
       case WM_DESTROY:
         KillTimer(window, kShuffleTimer);
+        KillTimer(window, kShotTimer);
+        KillTimer(window, kCueTimer);
         PostQuitMessage(0);
         return 0;
       default:
@@ -236,7 +257,7 @@ class TableWindow {
   void OnLeftUp(int x, int y) {
     if (dragging_ >= 0) ReleaseCapture();  // ends the drag through WM_CAPTURECHANGED
     dragging_ = -1;
-    clicks_.Append("left", x, y);
+    clicks_.Click("left", x, y);
   }
 
   // Every ball jumps to a new place, like a shot played; a ball being dragged is let go.
@@ -247,8 +268,44 @@ class TableWindow {
     Redraw(window);
   }
 
-  // Keys 1 to 4 show that layout at its own window size; a layout whose picture is missing is
-  // refused with a beep.
+  static UINT Milliseconds(double seconds) {
+    return static_cast<UINT>(std::max(double{USER_TIMER_MINIMUM}, std::round(seconds * 1000.0)));
+  }
+
+  // Where the player will hold the cue while waiting for the next shot, and the timer for the
+  // first of those still positions.
+  void PlanCue() {
+    KillTimer(window_, kCueTimer);
+    holds_ = followsCue_ ? scene_.CueHolds() : std::vector<vyr::scene::CueHold>{};
+    nextHold_ = 0;
+    if (!holds_.empty()) SetTimer(window_, kCueTimer, Milliseconds(holds_[0].at * *playSeconds_), nullptr);
+  }
+
+  // A game's shot: the cue goes, the balls move, the log says where they rest.
+  void OnShot(HWND window) {
+    const auto shot = scene_.Shoot();
+    if (!shot) return;
+    playLog_.Write(vyr::practice::PlayLogBalls(shot->number, scene_.Balls(), scene_.OnTable()));
+    PlanCue();
+    Redraw(window);
+  }
+
+  // The cue comes to its next still position; the timer is set for the one after it.
+  void OnCue(HWND window) {
+    KillTimer(window, kCueTimer);
+    if (nextHold_ >= holds_.size()) return;
+    const vyr::scene::CueHold hold = holds_[nextHold_++];
+    scene_.HoldCue(hold.aim);
+    playLog_.Write(vyr::practice::PlayLogCue(scene_.ShotsPlayed(), hold.aim));
+    Redraw(window);
+    if (nextHold_ < holds_.size()) {
+      const double wait = (holds_[nextHold_].at - hold.at) * *playSeconds_;
+      SetTimer(window, kCueTimer, Milliseconds(wait), nullptr);
+    }
+  }
+
+  // Keys 1 to 4 show that layout at its own window size (a game starts again from the rack there);
+  // a layout whose picture is missing is refused with a beep.
   void OnKey(HWND window, WPARAM key) {
     int layout = 0;
     if (key >= '1' && key <= '4') layout = static_cast<int>(key - '0');
@@ -260,6 +317,11 @@ class TableWindow {
       MessageBeep(MB_ICONWARNING);
       return;
     }
+    if (playSeconds_) {
+      SetTimer(window, kShotTimer, Milliseconds(*playSeconds_), nullptr);  // the break a whole wait away
+      playLog_.Write(vyr::practice::PlayLogBalls(0, scene_.Balls(), scene_.OnTable()));
+      PlanCue();
+    }
     Present();  // before the resize, so that WM_SIZE finds the buffer already at the new size
     const Size size = scene_.WindowSize();
     SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -268,10 +330,15 @@ class TableWindow {
 
   Scene& scene_;
   std::optional<double> shuffleSeconds_;
+  std::optional<double> playSeconds_;
   bool followsMouse_ = false;
+  bool followsCue_ = false;
   HWND window_ = nullptr;
   vyr::win32::DibSection back_;
-  ClickLog clicks_;
+  LineLog clicks_;
+  LineLog playLog_;
+  std::vector<vyr::scene::CueHold> holds_;
+  std::size_t nextHold_ = 0;
   int dragging_ = -1;
   double grabX_ = 0;
   double grabY_ = 0;
@@ -341,7 +408,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     setup.placement = vyr::practice::Placement::Random;
     setup.ballCount = *options.ballCount;
   } else if (options.rack) {
-    setup.placement = vyr::practice::Placement::Rack;
+    setup.placement = options.playSeconds ? vyr::practice::Placement::Game : vyr::practice::Placement::Rack;
   }
   setup.seed = options.seed.value_or(static_cast<std::uint32_t>(GetTickCount64() ^ GetCurrentProcessId()));
   setup.cue = options.cue;
@@ -353,9 +420,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     return kExitBadArguments;
   }
 
-  TableWindow table(scene, options.shuffleSeconds, options.cue);
-  if (!options.clicksPath.empty() && !table.Clicks().Open(vyr::PathFromUtf8(options.clicksPath).wstring())) {
+  TableWindow table(scene, options.shuffleSeconds, options.playSeconds, options.cue);
+  if (!options.clicksPath.empty() &&
+      !table.Clicks().Open(vyr::PathFromUtf8(options.clicksPath).wstring(), /*append=*/true)) {
     WriteError("cannot open the clicks file '" + options.clicksPath + "'");
+    return kExitCannotRun;
+  }
+  if (!options.playLogPath.empty() &&
+      !table.PlayLog().Open(vyr::PathFromUtf8(options.playLogPath).wstring(), /*append=*/false)) {
+    WriteError("cannot open the play log '" + options.playLogPath + "'");
     return kExitCannotRun;
   }
 

@@ -19,6 +19,8 @@ constexpr double kMaxBallCoordinate = 100000.0;
 // The shuffle's period: Windows' timers tick at most every 10 ms; at least once a day.
 constexpr double kMinShuffleSeconds = 0.01;
 constexpr double kMaxShuffleSeconds = 86400.0;
+// A shot at most every tenth of a second: the cue is held at shares of the wait between shots.
+constexpr double kMinPlaySeconds = 0.1;
 // The largest ball set (snooker's).
 constexpr int kMostBalls = 22;
 
@@ -75,7 +77,7 @@ ParseResult Fail(std::string why) {
 
 const std::set<std::string_view> kValued = {"--at",      "--size",       "--layout",  "--balls",
                                             "--clicks",  "--tint",       "--picture", "--ball-count",
-                                            "--shuffle", "--seed"};
+                                            "--shuffle", "--seed",      "--play",       "--play-log"};
 const std::set<std::string_view> kFlags = {"--cue", "--rack"};
 
 // Reads the value of one "--name value" option into `options`; the error text, or empty.
@@ -151,6 +153,15 @@ std::string ReadValue(std::string_view name, std::string_view value, Options& op
       return "--shuffle wants the seconds between shuffles, a number from 0.01 to 86400, got " + quoted;
     }
     options.shuffleSeconds = *seconds;
+  } else if (name == "--play") {
+    const auto seconds = ParseNumber(value);
+    if (!seconds || *seconds < kMinPlaySeconds || *seconds > kMaxShuffleSeconds) {
+      return "--play wants the seconds between shots, a number from 0.1 to 86400, got " + quoted;
+    }
+    options.playSeconds = *seconds;
+  } else if (name == "--play-log") {
+    if (value.empty()) return "--play-log needs a file name";
+    options.playLogPath = std::string(value);
   } else {  // --seed
     const auto seed = ParseUnsigned32(value);
     if (!seed) return "--seed wants a whole number from 0 to 4294967295, got " + quoted;
@@ -174,8 +185,17 @@ std::string CheckCombinations(const Options& o) {
   if (o.shuffleSeconds && !o.ballsGiven && !o.ballCount && !o.rack) {
     return "--shuffle needs balls to move: give --balls, --ball-count or --rack";
   }
-  if (o.seed && !o.ballCount && !o.shuffleSeconds) {
-    return "--seed needs --ball-count or --shuffle: nothing else is random";
+  if (o.playSeconds && !o.rack) {
+    return "--play needs --rack: the game starts by breaking the rack";
+  }
+  if (o.playSeconds && o.shuffleSeconds) {
+    return "--play and --shuffle cannot go together: the game's shots move the balls";
+  }
+  if (!o.playLogPath.empty() && !o.playSeconds) {
+    return "--play-log needs --play: it records the game's shots";
+  }
+  if (o.seed && !o.ballCount && !o.shuffleSeconds && !o.playSeconds) {
+    return "--seed needs --ball-count, --shuffle or --play: nothing else is random";
   }
   return {};
 }
@@ -184,8 +204,8 @@ std::string CheckCombinations(const Options& o) {
 
 const char* UsageLine() {
   return "usage: practice-table [--at X,Y] [--size W,H] [--layout 0-4] [--picture FILE.bmp] [--tint 0-64] "
-         "[--balls \"x,y;x,y;...\" | --ball-count N | --rack] [--shuffle SECONDS] [--seed N] [--cue] "
-         "[--clicks FILE]";
+         "[--balls \"x,y;x,y;...\" | --ball-count N | --rack] [--shuffle SECONDS | --play SECONDS] "
+         "[--play-log FILE] [--seed N] [--cue] [--clicks FILE]";
 }
 
 const char* HelpText() {
@@ -200,10 +220,14 @@ const char* HelpText() {
          "  --ball-count N      N balls at random places\n"
          "  --rack              the opening rack of the table's ball set\n"
          "  --shuffle SECONDS   new random places for every ball this often\n"
-         "  --seed N            the same random places on every run\n"
-         "  --cue               a cue and an aim line from the cue ball towards the mouse\n"
+         "  --play SECONDS      a game from the rack: the break, then a shot this often that moves the\n"
+         "                      cue ball and one object ball (now and then a second a little)\n"
+         "  --play-log FILE     write where the balls rest after every shot, and where the cue is held\n"
+         "  --seed N            the same random places (or game) on every run\n"
+         "  --cue               a cue and an aim line from the cue ball towards the mouse; in a game\n"
+         "                      the cue is held still before each shot, its angle changed once or twice\n"
          "  --clicks FILE       append every button release to FILE\n"
-         "Keys 1 to 4 show that built-in table; drag a ball with the left button.\n";
+         "Keys 1 to 4 show that built-in table; drag a ball with the left button (not in a game).\n";
 }
 
 std::optional<scene::BallSet> BallSetOf(const Options& options) {

@@ -29,7 +29,9 @@ struct Options {
   std::string picturePath;        // --picture FILE.bmp (UTF-8): the empty table to show
   std::optional<int> ballCount;   // --ball-count N: N balls at random places
   std::optional<double> shuffleSeconds;  // --shuffle SECONDS: new random places this often
-  std::optional<std::uint32_t> seed;     // --seed N: the same random places on every run
+  std::optional<double> playSeconds;     // --play SECONDS: a game from the rack, a shot this often
+  std::string playLogPath;               // --play-log FILE (UTF-8): where the balls rest after each shot
+  std::optional<std::uint32_t> seed;     // --seed N: the same random places (and game) on every run
   bool cue = false;               // --cue: the cue and the aim line follow the mouse
   bool rack = false;              // --rack: the opening rack of the table's ball set
   bool help = false;              // --help: print the options and end

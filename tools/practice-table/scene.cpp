@@ -1,7 +1,9 @@
 #include "scene.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <system_error>
 #include <utility>
 
 #include "ball_art.h"
@@ -98,8 +100,9 @@ Image MakeBackground(std::optional<int> layout, const Image* picture, Size size,
 }
 
 void PaintBalls(Image& canvas, const std::vector<BallCentre>& balls, std::size_t count, const TableGeometry& table,
-                const std::vector<std::string>& names) {
+                const std::vector<std::string>& names, const std::vector<bool>& onTable) {
   for (std::size_t i = 0; i < balls.size() && i < count; ++i) {
+    if (i < onTable.size() && !onTable[i]) continue;
     // A ball named for this table's set is that ball; any other takes its place in the set's order.
     std::optional<int> named;
     if (i < names.size() && !names[i].empty()) named = scene::BallNamed(table.set, names[i]);
@@ -114,6 +117,47 @@ int BallAt(const std::vector<BallCentre>& balls, std::size_t count, double radiu
     if (dx * dx + dy * dy <= radius * radius) return static_cast<int>(i);
   }
   return -1;
+}
+
+namespace {
+
+void AppendNumber(std::string& out, double value) {
+  char buffer[32];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+  out.append(buffer, error == std::errc() ? end : buffer);
+}
+
+void AppendPoint(std::string& out, const BallCentre& c) {
+  out += '[';
+  AppendNumber(out, c.x);
+  out += ',';
+  AppendNumber(out, c.y);
+  out += ']';
+}
+
+}  // namespace
+
+std::string PlayLogBalls(int shot, const std::vector<BallCentre>& balls, const std::vector<bool>& onTable) {
+  std::string line = "{\"shot\":" + std::to_string(shot) + ",\"balls\":[";
+  for (std::size_t i = 0; i < balls.size(); ++i) {
+    if (i > 0) line += ',';
+    if (i < onTable.size() && !onTable[i]) {
+      line += "null";
+    } else {
+      AppendPoint(line, balls[i]);
+    }
+  }
+  return line + "]}\n";
+}
+
+std::string PlayLogCue(int shot, const std::optional<BallCentre>& aim) {
+  std::string line = "{\"shot\":" + std::to_string(shot) + ",\"cue\":";
+  if (aim) {
+    AppendPoint(line, *aim);
+  } else {
+    line += "null";
+  }
+  return line + "}\n";
 }
 
 // --- Scene ----------------------------------------------------------------------------------------
@@ -184,6 +228,13 @@ bool Scene::LayOut() {
       return true;
     case Placement::Random:
       return PlaceRandomly(randomCount_.value_or(scene::BallSetSize(Geometry().set)));
+    case Placement::Game:
+      game_.emplace(Geometry(), WindowRect(), setup_.seed);
+      balls_ = game_->Balls();
+      onTable_ = game_->OnTable();
+      heldAim_.reset();
+      tableStale_ = true;
+      return true;
   }
   return true;
 }
@@ -216,14 +267,36 @@ void Scene::Resize(Size size) {
   backgroundStale_ = true;
 }
 
+std::optional<scene::ShotResult> Scene::Shoot() {
+  if (!game_) return std::nullopt;
+  scene::ShotResult shot = game_->Shoot();
+  balls_ = game_->Balls();
+  onTable_ = game_->OnTable();
+  heldAim_.reset();
+  tableStale_ = true;
+  return shot;
+}
+
+std::vector<scene::CueHold> Scene::CueHolds() { return game_ ? game_->CueHolds() : std::vector<scene::CueHold>{}; }
+
+void Scene::HoldCue(std::optional<BallCentre> aim) {
+  if (!game_ || heldAim_ == aim) return;
+  heldAim_ = aim;
+  frameStale_ = true;
+}
+
 bool Scene::Shuffle() {
+  if (placement_ == Placement::Game) return true;  // a game moves its balls shot by shot
   if (placement_ == Placement::Given) randomCount_ = static_cast<int>(balls_.size());
   if (placement_ == Placement::Rack) randomCount_.reset();
   placement_ = Placement::Random;
   return LayOut();
 }
 
-int Scene::BallAt(int px, int py) const { return practice::BallAt(balls_, VisibleCount(), Geometry().radius, px, py); }
+int Scene::BallAt(int px, int py) const {
+  if (game_) return -1;
+  return practice::BallAt(balls_, VisibleCount(), Geometry().radius, px, py);
+}
 
 void Scene::MoveBall(int index, BallCentre centre) {
   if (index < 0 || static_cast<std::size_t>(index) >= balls_.size()) return;
@@ -234,7 +307,7 @@ void Scene::MoveBall(int index, BallCentre centre) {
 void Scene::SetCursor(BallCentre cursor) {
   if (cursor_ && *cursor_ == cursor) return;
   cursor_ = cursor;
-  if (setup_.cue) frameStale_ = true;
+  if (setup_.cue && !game_) frameStale_ = true;
 }
 
 const Image& Scene::Frame() {
@@ -246,14 +319,15 @@ const Image& Scene::Frame() {
   }
   if (tableStale_) {
     table_ = background_;
-    PaintBalls(table_, balls_, VisibleCount(), table, setup_.ballNames);
+    PaintBalls(table_, balls_, VisibleCount(), table, setup_.ballNames, onTable_);
     tableStale_ = false;
     frameStale_ = true;
   }
   if (!setup_.cue) return table_;  // no cue: the table is the frame, and no copy of it is kept
   if (frameStale_) {
     frame_ = table_;
-    if (cursor_ && VisibleCount() > 0) scene::DrawCue(frame_, scene::CueFor(balls_[0], table.radius, *cursor_));
+    const std::optional<BallCentre> aim = game_ ? heldAim_ : cursor_;
+    if (aim && VisibleCount() > 0) scene::DrawCue(frame_, scene::CueFor(balls_[0], table.radius, *aim));
     frameStale_ = false;
   }
   return frame_;

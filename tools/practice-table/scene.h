@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "game_play.h"
 #include "options.h"
 #include "placement.h"
 #include "table_geometry.h"
@@ -63,18 +64,26 @@ Image MakeBackground(std::optional<int> layout, const Image* picture, Size size,
                      PixelRect tintBox = {});
 
 // Draws the first `count` balls over `canvas` in order, later balls on top, each shaded as ball i
-// of the table's set.
+// of the table's set (a ball named in `names` is that ball of the set); a ball whose entry in
+// `onTable` is false (pocketed) is left out.
 void PaintBalls(Image& canvas, const std::vector<BallCentre>& balls, std::size_t count, const TableGeometry& table,
-                const std::vector<std::string>& names = {});
+                const std::vector<std::string>& names = {}, const std::vector<bool>& onTable = {});
 
 // The index of the topmost of the first `count` balls whose disc holds the pixel (px, py), or -1.
 int BallAt(const std::vector<BallCentre>& balls, std::size_t count, double radius, int px, int py);
+
+// The lines of --play-log, one JSON object a line: the balls after shot `shot` (0: as racked at the
+// start), each [x, y] in window pixels or null when it is off the table; and the cue held still
+// before the next shot, its aim line towards `aim` (null: the cue is taken away).
+std::string PlayLogBalls(int shot, const std::vector<BallCentre>& balls, const std::vector<bool>& onTable);
+std::string PlayLogCue(int shot, const std::optional<BallCentre>& aim);
 
 // How the balls are placed at the start.
 enum class Placement {
   Given,   // where --balls says
   Random,  // --ball-count N at random places
   Rack,    // the opening rack of the table's set
+  Game,    // --play: racked, then shot after shot of a game
 };
 
 struct SceneSetup {
@@ -111,7 +120,15 @@ class Scene {
   // New random places for every ball, as if a shot had been played: after the first shuffle a
   // rack or the given balls are balls at random places too. False when they do not fit.
   bool Shuffle();
-  // The topmost ball under the window pixel, or -1; and moving it.
+  // A game (Placement::Game): plays the next shot, the cue taken away; and where the cue will be
+  // held still before the shot after it. Nothing happens in the other placements.
+  std::optional<scene::ShotResult> Shoot();
+  std::vector<scene::CueHold> CueHolds();
+  // In a game the cue does not follow the cursor: it lies where the player holds it (none: away).
+  void HoldCue(std::optional<BallCentre> aim);
+  int ShotsPlayed() const { return game_ ? game_->ShotsPlayed() : 0; }
+  // The topmost ball under the window pixel, or -1 (always in a game, whose balls only the shots
+  // move); and moving it.
   int BallAt(int px, int py) const;
   void MoveBall(int index, BallCentre centre);
   // Where the cursor is, in window pixels (the cue points at it).
@@ -123,6 +140,8 @@ class Scene {
   // The balls of the current table's set that are shown (the first VisibleCount of Balls).
   const std::vector<BallCentre>& Balls() const { return balls_; }
   std::size_t VisibleCount() const;
+  // Which of them are on the table (empty: all; a game pockets balls).
+  const std::vector<bool>& OnTable() const { return onTable_; }
 
   // What the window shows: background, balls, then the cue and the aim line.
   const Image& Frame();
@@ -144,7 +163,10 @@ class Scene {
   std::optional<int> randomCount_;  // random balls: how many; none: the whole set
   scene::Random random_;
   std::vector<BallCentre> balls_;
+  std::vector<bool> onTable_;
+  std::optional<scene::Game> game_;
   std::optional<BallCentre> cursor_;
+  std::optional<BallCentre> heldAim_;  // in a game: where the cue is held
   Size size_;
 
   Image background_;
