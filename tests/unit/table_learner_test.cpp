@@ -287,13 +287,15 @@ TEST(TableLearner, VyrsOwnWindowIsNoPartOfTheTable) {
     }
     return frame;
   };
+  SampleMask hidden(table.Width(), table.Height());
+  hidden.AddBox(own);
   int s = 0;
   for (; s < 40 && learner.Phase() != LearnPhase::Learned; ++s) {
     const Image frame = withWindow(Scene(table, kLayout, RandomBalls(kLayout, 6, 40 + static_cast<std::uint32_t>(s))), s);
     learner.FrameBuffer() = frame;
-    learner.TakeFrame(own);
+    learner.TakeFrame(hidden);
     learner.FrameBuffer() = frame;
-    learner.TakeFrame(own);
+    learner.TakeFrame(hidden);
   }
   ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
   // Learned everywhere else; under the window, nothing was taken from it.
