@@ -21,10 +21,17 @@ int Contrast(std::uint32_t a, std::uint32_t b) {
 
 }  // namespace
 
-std::vector<RestingBall> FindRestingBalls(const Image& frame, PixelBox box, double radius, const SampleMask& hidden,
-                                          RestingBallWork& work) {
+std::vector<RestingBall> FindRestingBalls(const Image& frame, const std::vector<PixelBox>& centres, double radius,
+                                          const SampleMask& hidden, RestingBallWork& work) {
   std::vector<RestingBall> found;
-  box = ClipBox(box, frame.Width(), frame.Height());
+  PixelBox box;
+  std::vector<PixelBox> boxes;
+  for (const PixelBox& c : centres) {
+    const PixelBox clipped = ClipBox(c, frame.Width(), frame.Height());
+    if (clipped.Empty()) continue;
+    boxes.push_back(clipped);
+    box = UnionBox(box, clipped);
+  }
   if (box.Empty() || !(radius >= 2) || radius > 200) return found;
   const bool masked = hidden.Width() == frame.Width() && hidden.Height() == frame.Height() && !hidden.Empty();
   // The cells: 2 x 2 pixels summed, over the box grown by the rim's reach. Half the resolution
@@ -108,6 +115,10 @@ std::vector<RestingBall> FindRestingBalls(const Image& frame, PixelBox box, doub
   for (int cy = cy0; cy <= cy1; ++cy) {
     for (int cx = cx0; cx <= cx1; ++cx) {
       if (edgesIn(cx - boxSide, cy - boxSide, cx + boxSide, cy + boxSide) < leastEdges) continue;
+      const int px = area.left + 2 * cx, py = area.top + 2 * cy;
+      bool inside = false;
+      for (const PixelBox& b : boxes) inside = inside || b.Contains(px, py);
+      if (!inside) continue;
       int failed = 0, rim = 0, strength = 0;
       for (int d = 0; d < kRimDirections && failed <= kMayFail; ++d) {
         const std::size_t k = static_cast<std::size_t>(d);

@@ -26,7 +26,7 @@ struct RestingBall {
 
 // Directions around the rim that are looked at, and how many must show an edge.
 inline constexpr int kRimDirections = 24;
-inline constexpr int kRimEdgesNeeded = 13;
+inline constexpr int kRimEdgesNeeded = 16;
 
 // The pixels the learner leaves out around a ball found at a centre: the ball, its blended edge
 // and the centre's uncertainty.
@@ -43,9 +43,10 @@ struct RestingBallWork {
   std::vector<Candidate> candidates;
 };
 
-// The balls of radius `radius` (picture pixels) whose centres lie in `box` of the frame. Pixels
-// left out by `hidden` show no edge. At most one ball within 1.3 radii of another.
-std::vector<RestingBall> FindRestingBalls(const Image& frame, PixelBox box, double radius, const SampleMask& hidden,
-                                          RestingBallWork& work);
+// The balls of radius `radius` (picture pixels) whose centres lie in one of `centres` (boxes of
+// the frame: where a ball on the cloth may lie, and around each pocket's point for a ball in its
+// jaw). Pixels left out by `hidden` show no edge. At most one ball within 1.3 radii of another.
+std::vector<RestingBall> FindRestingBalls(const Image& frame, const std::vector<PixelBox>& centres, double radius,
+                                          const SampleMask& hidden, RestingBallWork& work);
 
 }  // namespace vyr

@@ -106,7 +106,16 @@ LearnGeometry LearnGeometryOf(int layout) {
   g.ballDiameter = static_cast<int>(std::ceil(2.0 * g.ballRadius));
   const int d = g.ballDiameter;
   g.reach = ClipBox({minX - d, minY - d, maxX - minX + 2 * d + 1, maxY - minY + 2 * d + 1}, g.width, g.height);
-  g.ballCentres = ClipBox({minX - 2, minY - 2, maxX - minX + 5, maxY - minY + 5}, g.width, g.height);
+  {
+    // The cloth reaches from the side pockets' line to the corner pockets' points grown by the
+    // cushions' slant.
+    const auto& px = kPocketBaseX[layout];
+    const auto& py = kPocketBaseY[layout];
+    const int inset = ((py[1] - py[2]) + (py[5] - py[4])) / 2;
+    const int r = static_cast<int>(std::floor(g.ballRadius)) - 2;
+    const int left = px[1] - inset + r, right = px[3] + inset - r, top = py[2] + r, bottom = py[5] - r;
+    g.ballCentres.push_back(ClipBox({left, top, right - left + 1, bottom - top + 1}, g.width, g.height));
+  }
   g.mirrorX = minX + maxX;
   g.mirrorY = minY + maxY;
   return g;

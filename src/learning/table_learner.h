@@ -33,9 +33,9 @@ struct LearnGeometry {
   int mirrorX = 0, mirrorY = 0;
   int ballDiameter = 0;  // whole pixels, rounded up
   double ballRadius = 0;
-  // Where the centre of a ball on the table may lie: the rectangle of the pocket points (a ball
-  // in a pocket's jaw lies on its point) and a little more.
-  PixelBox ballCentres;
+  // Where the centre of a ball on the table may lie: the cloth inset by a ball's radius. (A
+  // pocket's mouth is round itself: a ball in its jaw is not looked for.)
+  std::vector<PixelBox> ballCentres;
 };
 LearnGeometry LearnGeometryOf(int layout);
 
@@ -211,7 +211,7 @@ class TableLearner {
   SampleMask hidden_;    // of the frame being judged
   SampleMask voteMask_;  // of the scene voting: hidden_, its resting balls and their edges
   RestingBallWork ballWork_;
-  bool findBalls_ = false;
+  bool findBalls_ = true;
   std::vector<RestingBall> balls_;      // of the latest new still scene
   std::vector<RestingBall> votedBalls_; // of the latest scene that voted
   // Discs found at the same place in voting scenes in a row: where, how they look, how many scenes.

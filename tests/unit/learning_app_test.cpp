@@ -234,7 +234,11 @@ TEST(Learning, TheRelearnButtonForgetsTheCurrentTable) {
   EXPECT_EQ(d.FinderPicture(), d.builtIn);
   EXPECT_EQ(d.sim.TableText(), "球台：内置图片");
   d.Ticks(2);
-  EXPECT_EQ(d.sim.TableText(), "球台：学习中 0%");
+  // Learning starts over: only the pixels under the balls of this scene, which wait for them to
+  // move, count.
+  int percent = -1;
+  EXPECT_TRUE(IsLearningText(d.sim.TableText(), &percent)) << d.sim.TableText();
+  EXPECT_LE(percent, 2);
   EXPECT_GT(d.PlayUntil("球台：已学会", 40, 200), 0);
   // Without a table there is nothing to forget.
   d.sim.CloseWindow(d.game);
