@@ -60,11 +60,16 @@ struct LearningState {
   std::string tableText;    // what the second line shows
   std::int64_t noBallUntilMs = -1;  // the line says `notice` until then
   std::string_view notice = kNoBallUnderCursor;
+  SampleMask sampleMask;  // working space of the samples
 };
 
 // Loads what was learned before (the pictures already chosen for the finder count as learned
 // when they are not the built-in ones) and switches learning on.
 void StartLearning(App& app);
+// The pixels of a sample of the game window (`width` x `height` from its top-left corner) that
+// are not the game's: Vyr's main window over it, other programs' windows above it, and every
+// pixel of Vyr's drawing that a screen copy would see. Builds them in `mask` and returns it.
+SampleMask& NotTheGame(App& app, int width, int height, SampleMask& mask);
 // The learning part of the tracker tick, after the layout is known.
 void LearningTick(App& app, bool located);
 // "重新学习球台": forgets the current layout's learned picture and progress, files included.

@@ -44,6 +44,32 @@ bool WindowUnmoved(App& app, const GameWindowRect& before) {
   return false;
 }
 
+}  // namespace
+
+SampleMask& NotTheGame(App& app, int width, int height, SampleMask& mask) {
+  mask.Reset(width, height);
+  // Vyr's own window, where it lies over the game, and other programs' windows above it.
+  mask.AddBox(MainWindowOverGame(app, width, height));
+  for (const PixelBox& box : WindowsAboveGame(app, width, height)) mask.AddBox(box);
+  // Every pixel of Vyr's drawing that a screen copy sees.
+  const Overlay& overlay = app.overlay;
+  const PixelBox drawn = overlay.DrawnBox();
+  const Image& surface = overlay.Surface();
+  const GameWindowRect& game = app.tracking.gameWindowRect;
+  for (int sy = drawn.top; sy < drawn.top + drawn.height; ++sy) {
+    const long long y = static_cast<long long>(overlay.Top()) + sy - game.top;
+    if (y < 0 || y >= height) continue;
+    for (int sx = drawn.left; sx < drawn.left + drawn.width; ++sx) {
+      const long long x = static_cast<long long>(overlay.Left()) + sx - game.left;
+      if (x < 0 || x >= width || surface.At(sx, sy) == kSeeThrough) continue;
+      if (overlay.SeenInCopiesAt(overlay.Left() + sx, overlay.Top() + sy)) mask.AddPixel(static_cast<int>(x), static_cast<int>(y));
+    }
+  }
+  return mask;
+}
+
+namespace {
+
 // Copies the game window's picture area into the learner and lets it judge the frame; nothing
 // when no trustworthy copy could be made.
 std::optional<FrameOutcome> Sample(App& app, TableLearner& learner) {
@@ -63,9 +89,7 @@ std::optional<FrameOutcome> Sample(App& app, TableLearner& learner) {
     learner.DropFrame();
     return std::nullopt;
   }
-  // Vyr's own window, where it lies over the game, is no part of the table.
-  const PixelBox hidden = MainWindowOverGame(app, width, height);
-  return learner.TakeFrame(hidden);
+  return learner.TakeFrame(NotTheGame(app, width, height, app.learning.sampleMask));
 }
 
 bool WantsFrame(const LayoutLearning& l, std::int64_t now) {

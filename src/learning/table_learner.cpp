@@ -28,30 +28,6 @@ void WriteLe32(std::uint8_t* out, std::uint32_t v) {
   out[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
-// The runs of columns [left, right) of row y that lie outside `hidden`: at most two.
-struct Runs {
-  int from[2] = {0, 0}, to[2] = {0, 0};
-  int count = 0;
-  void Add(int a, int b) {
-    if (a >= b) return;
-    from[count] = a;
-    to[count] = b;
-    ++count;
-  }
-};
-
-Runs Outside(int y, int left, int right, PixelBox hidden) {
-  Runs runs;
-  const int hiddenRight = hidden.left + hidden.width;
-  if (hidden.Empty() || y < hidden.top || y >= hidden.top + hidden.height || hidden.left >= right || hiddenRight <= left) {
-    runs.Add(left, right);
-    return runs;
-  }
-  runs.Add(left, std::min(hidden.left, right));
-  runs.Add(std::max(hiddenRight, left), right);
-  return runs;
-}
-
 std::uint64_t Mix(std::uint64_t h) {
   h ^= h >> 31;
   h *= 0x7FB5D329728EA185ull;
@@ -80,33 +56,33 @@ std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
 
 // A fingerprint of the box of a picture, to recognise a scene that comes again. Every other row
 // is enough: whatever moves on a table (a ball, a cue) spans more than one.
-std::uint64_t HashArea(const Image& frame, PixelBox box, PixelBox hidden) {
+std::uint64_t HashArea(const Image& frame, PixelBox box, const SampleMask& hidden) {
   std::uint64_t lane[4] = {1, 2, 3, 4};
   const auto pair = [](const Colour* p) {
     return static_cast<std::uint64_t>(p[0] & kColourMask) | static_cast<std::uint64_t>(p[1] & kColourMask) << 32;
   };
   for (int y = box.top; y < box.top + box.height; y += 2) {
-    const Runs runs = Outside(y, box.left, box.left + box.width, hidden);
-    for (int k = 0; k < runs.count; ++k) {
-      const Colour* row = frame.Row(y) + runs.from[k];
-      const int width = runs.to[k] - runs.from[k];
+    hidden.ForOpenRuns(y, box.left, box.left + box.width, [&](int from, int to) {
+      const Colour* row = frame.Row(y) + from;
+      const int width = to - from;
       int x = 0;
       for (; x + 8 <= width; x += 8) {
         for (int l = 0; l < 4; ++l) lane[l] = (lane[l] ^ pair(row + x + 2 * l)) * 0x9E3779B97F4A7C15ull;
       }
       for (; x < width; ++x) lane[0] = (lane[0] ^ (row[x] & kColourMask)) * 0x9E3779B97F4A7C15ull;
-    }
+    });
   }
   return Mix(lane[0]) ^ Mix(lane[1] + 0x51) ^ Mix(lane[2] + 0xA3) ^ Mix(lane[3] + 0xF5);
 }
 
-bool SameArea(const Image& a, const Image& b, PixelBox box, PixelBox hidden) {
+bool SameArea(const Image& a, const Image& b, PixelBox box, const SampleMask& hidden) {
   for (int y = box.top; y < box.top + box.height; ++y) {
-    const Runs runs = Outside(y, box.left, box.left + box.width, hidden);
-    for (int k = 0; k < runs.count; ++k) {
-      const std::size_t bytes = static_cast<std::size_t>(runs.to[k] - runs.from[k]) * sizeof(Colour);
-      if (std::memcmp(a.Row(y) + runs.from[k], b.Row(y) + runs.from[k], bytes) != 0) return false;
-    }
+    bool same = true;
+    hidden.ForOpenRuns(y, box.left, box.left + box.width, [&](int from, int to) {
+      const std::size_t bytes = static_cast<std::size_t>(to - from) * sizeof(Colour);
+      same = same && std::memcmp(a.Row(y) + from, b.Row(y) + from, bytes) == 0;
+    });
+    if (!same) return false;
   }
   return true;
 }
@@ -126,9 +102,20 @@ LearnGeometry LearnGeometryOf(int layout) {
     minY = std::min<int>(minY, kPocketBaseY[layout][i]);
     maxY = std::max<int>(maxY, kPocketBaseY[layout][i]);
   }
-  g.ballDiameter = static_cast<int>(std::ceil(2.0 * static_cast<double>(kBallRadiusTable[layout])));
+  g.ballRadius = static_cast<double>(kBallRadiusTable[layout]);
+  g.ballDiameter = static_cast<int>(std::ceil(2.0 * g.ballRadius));
   const int d = g.ballDiameter;
   g.reach = ClipBox({minX - d, minY - d, maxX - minX + 2 * d + 1, maxY - minY + 2 * d + 1}, g.width, g.height);
+  {
+    // The cloth reaches from the side pockets' line to the corner pockets' points grown by the
+    // cushions' slant.
+    const auto& px = kPocketBaseX[layout];
+    const auto& py = kPocketBaseY[layout];
+    const int inset = ((py[1] - py[2]) + (py[5] - py[4])) / 2;
+    const int r = static_cast<int>(std::floor(g.ballRadius)) - 2;
+    const int left = px[1] - inset + r, right = px[3] + inset - r, top = py[2] + r, bottom = py[5] - r;
+    g.ballCentres.push_back(ClipBox({left, top, right - left + 1, bottom - top + 1}, g.width, g.height));
+  }
   g.mirrorX = minX + maxX;
   g.mirrorY = minY + maxY;
   return g;
@@ -157,11 +144,19 @@ Image& TableLearner::FrameBuffer() {
   return frame;
 }
 
-FrameOutcome TableLearner::TakeFrame(PixelBox hidden) {
+FrameOutcome TableLearner::TakeFrame() { return TakeFrame(SampleMask()); }
+
+FrameOutcome TableLearner::TakeFrame(const SampleMask& hidden) {
   const Image& frame = FrameBuffer();
   const Image& previous = frames_[static_cast<std::size_t>(1 - current_)];
   FrameOutcome out;
-  hidden_ = ClipBox(hidden, geometry_.width, geometry_.height);
+  hidden_.Reset(geometry_.width, geometry_.height);
+  hidden_.Add(hidden);
+  // Nothing of the table shows: nothing to judge, nor to compare the next frame with.
+  if (hidden_.CountIn(geometry_.reach) >= reachArea_) {
+    hasPrevious_ = false;
+    return out;
+  }
   const bool comparable = hasPrevious_ && previous.Width() == frame.Width() && previous.Height() == frame.Height();
   const bool still = comparable && SameArea(frame, previous, geometry_.reach, hidden_);
   // The frame just taken is the one the next frame is compared with.
@@ -180,7 +175,7 @@ FrameOutcome TableLearner::LearnScene(const Image& frame) {
   if (frame.Width() < geometry_.width || frame.Height() < geometry_.height) return out;
   if (phase_ == LearnPhase::Unchecked || phase_ == LearnPhase::BuiltIn) BeginLearning(false);
   const std::uint64_t before = inUseVersion_;
-  hidden_ = {};
+  hidden_.Reset(geometry_.width, geometry_.height);
   out.judged = true;
   out.kind = Remember(HashArea(frame, geometry_.reach, hidden_)) ? FrameOutcome::Kind::NewScene : FrameOutcome::Kind::SeenBefore;
   if (out.kind == FrameOutcome::Kind::NewScene) VoteFrame(frame, out);
@@ -267,22 +262,21 @@ double TableLearner::Disagreement(const Image& frame, const Image& picture, bool
   constexpr int kRowStep = 4;
   long long differ = 0, count = 0;
   for (int y = r.top; y < r.top + r.height; y += kRowStep) {
-    const Runs runs = Outside(y, r.left, r.left + r.width, hidden_);
-    for (int k = 0; k < runs.count; ++k) {
+    hidden_.ForOpenRuns(y, r.left, r.left + r.width, [&](int from, int to) {
       const Colour* f = frame.Row(y);
       const Colour* p = picture.Row(y);
       if (onlySettled) {
         const std::uint32_t* v = votes_.data() + Index(0, y);
-        for (int x = runs.from[k]; x < runs.to[k]; ++x) {
+        for (int x = from; x < to; ++x) {
           const bool settled = v[x] >= static_cast<std::uint32_t>(kSettleVotes) << 24;
           count += settled;
           differ += settled && ((f[x] ^ p[x]) & kColourMask) != 0;
         }
       } else {
-        count += runs.to[k] - runs.from[k];
-        for (int x = runs.from[k]; x < runs.to[k]; ++x) differ += ((f[x] ^ p[x]) & kColourMask) != 0;
+        count += to - from;
+        for (int x = from; x < to; ++x) differ += ((f[x] ^ p[x]) & kColourMask) != 0;
       }
-    }
+    });
   }
   if (compared) *compared = count;
   return count > 0 ? static_cast<double>(differ) / static_cast<double>(count) : 0.0;
@@ -309,19 +303,76 @@ bool TableLearner::Strike(FrameOutcome& out, bool newScene) {
   return false;
 }
 
+namespace {
+
+// How a disc found at a centre looks: its pixels within a ball's radius, less one.
+std::uint64_t DiscLook(const Image& frame, double cx, double cy, double radius) {
+  const int x0 = static_cast<int>(std::lround(cx)), y0 = static_cast<int>(std::lround(cy));
+  const int r = std::max(1, static_cast<int>(radius) - 1);
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(x0) << 32 ^ static_cast<std::uint64_t>(y0);
+  for (int y = std::max(0, y0 - r); y <= std::min(frame.Height() - 1, y0 + r); ++y) {
+    for (int x = std::max(0, x0 - r); x <= std::min(frame.Width() - 1, x0 + r); ++x) {
+      if ((x - x0) * (x - x0) + (y - y0) * (y - y0) <= r * r) h = (h ^ (frame.At(x, y) & 0xFFFFFFu)) * 0x100000001B3ull;
+    }
+  }
+  return Mix(h);
+}
+
+}  // namespace
+
+bool TableLearner::MaskBalls(const Image& frame, FrameOutcome& out) {
+  const LearnGeometry& g = geometry_;
+  balls_ = findBalls_ ? FindRestingBalls(frame, g.ballCentres, g.ballRadius, hidden_, ballWork_) : std::vector<RestingBall>();
+  out.balls = static_cast<int>(balls_.size());
+  voteMask_.Reset(g.width, g.height);
+  voteMask_.Add(hidden_);
+  const auto near = [](double ax, double ay, double bx, double by) { return std::fabs(ax - bx) <= 1.5 && std::fabs(ay - by) <= 1.5; };
+  // Every ball where the last vote had it: the scene differs from that one only by what is held
+  // over the table (the cue and its guide line while the player thinks), which is no table.
+  bool same = !balls_.empty() && balls_.size() == votedBalls_.size();
+  for (const RestingBall& b : balls_) {
+    bool there = false;
+    for (const RestingBall& v : votedBalls_) there = there || near(b.x, b.y, v.x, v.y);
+    same = same && there;
+  }
+  if (same) {
+    out.sameBalls = true;
+    return false;
+  }
+  votedBalls_ = balls_;
+  // A disc that stands unchanged through many voting scenes is artwork, not a ball at rest.
+  std::vector<Standing> next;
+  next.reserve(balls_.size());
+  const double maskRadius = RestingBallMaskRadius(g.ballRadius);
+  for (const RestingBall& b : balls_) {
+    const std::uint64_t look = DiscLook(frame, b.x, b.y, g.ballRadius);
+    int scenes = 1;
+    for (const Standing& s : standing_) {
+      if (s.look == look && near(s.x, s.y, b.x, b.y)) scenes = std::min(s.scenes, kArtworkScenes) + 1;
+    }
+    next.push_back({b.x, b.y, look, scenes});
+    if (scenes <= kArtworkScenes) voteMask_.AddDisc(b.x, b.y, maskRadius);
+  }
+  standing_ = std::move(next);
+  return true;
+}
+
 void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
+  if (!MaskBalls(frame, out)) return;
   const PixelBox r = geometry_.reach;
+  long long changed = 0, settled = 0;
+  // One scene, one vote per pixel: the colour that leads gains, any other colour takes a vote
+  // off its lead and replaces it once the lead is gone. With the balls left out, what a scene
+  // shows is the table: the picture shows the colour that leads at once, and the vote goes on
+  // correcting it. While learning the vote also marks the blocks of the reach that hold an
+  // unsettled pixel, for the fill.
+  const bool markHoles = phase_ == LearnPhase::Learning;
+  if (markHoles) ClearHoles();
   // While learning, the picture shows what is settled now and the built-in picture elsewhere; a
   // learned picture keeps each pixel's last settled colour until another one settles.
   const bool keepLast = phase_ == LearnPhase::Learned;
-  long long changed = 0, settled = 0;
-  // One scene, one vote per pixel: the colour that leads gains, any other colour takes a vote
-  // off its lead and replaces it once the lead is gone. While learning the vote also marks the
-  // blocks of the reach that hold an unsettled pixel, for the fill.
-  const bool markHoles = phase_ == LearnPhase::Learning;
-  if (markHoles) ClearHoles();
-  const auto run = [&](const Colour* f, std::uint32_t* v, Colour* p, const Colour* b, std::uint8_t* holes, int from,
-                       int to, bool inReach) {
+  const auto run = [&](const Colour* f, std::uint32_t* v, Colour* p, const Colour* b, std::uint8_t* holes, int from, int to,
+                       bool inReach) {
     constexpr std::uint32_t kFullLead = static_cast<std::uint32_t>(kMaxLead) << 24;
     for (int x = from; x < to; ++x) {
       const std::uint32_t c = f[x] & kColourMask;
@@ -360,11 +411,10 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
       }
     }
   };
-  // What lies under Vyr's own window is not seen: it keeps what it had, and may be filled.
-  const auto runOutside = [&](int y, const Colour* f, std::uint32_t* v, Colour* p, const Colour* b, std::uint8_t* holes,
-                              int from, int to, bool inReach) {
-    const Runs runs = Outside(y, from, to, hidden_);
-    for (int k = 0; k < runs.count; ++k) run(f, v, p, b, holes, runs.from[k], runs.to[k], inReach);
+  // What the scene cannot show keeps what it had, and may be filled.
+  const auto runOpen = [&](int y, const Colour* f, std::uint32_t* v, Colour* p, const Colour* b, std::uint8_t* holes, int from,
+                           int to, bool inReach) {
+    voteMask_.ForOpenRuns(y, from, to, [&](int a, int z) { run(f, v, p, b, holes, a, z, inReach); });
   };
   const bool haveBuiltIn = !builtIn_.Empty();
   for (int y = 0; y < geometry_.height; ++y) {
@@ -374,17 +424,18 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
     const Colour* b = haveBuiltIn ? builtIn_.Row(y) : nullptr;
     if (y >= r.top && y < r.top + r.height) {
       std::uint8_t* holes = markHoles ? HoleRow(y) : nullptr;
-      runOutside(y, f, v, p, b, nullptr, 0, r.left, false);
-      runOutside(y, f, v, p, b, holes, r.left, r.left + r.width, true);
-      runOutside(y, f, v, p, b, nullptr, r.left + r.width, geometry_.width, false);
+      runOpen(y, f, v, p, b, nullptr, 0, r.left, false);
+      runOpen(y, f, v, p, b, holes, r.left, r.left + r.width, true);
+      runOpen(y, f, v, p, b, nullptr, r.left + r.width, geometry_.width, false);
     } else {
-      runOutside(y, f, v, p, b, nullptr, 0, geometry_.width, false);
+      runOpen(y, f, v, p, b, nullptr, 0, geometry_.width, false);
     }
   }
-  const PixelBox unseen = IntersectBox(hidden_, r);
+  const PixelBox unseen = IntersectBox(voteMask_.Bounds(), r);
   for (int y = unseen.top; y < unseen.top + unseen.height; ++y) {
     std::uint8_t* holes = markHoles ? HoleRow(y) : nullptr;
     for (int x = unseen.left; x < unseen.left + unseen.width; ++x) {
+      if (!voteMask_.Out(x, y)) continue;
       if (Settled(Index(x, y))) {
         ++settled;
       } else if (holes != nullptr) {
@@ -395,19 +446,23 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
   settledInReach_ = settled;
   ++scenes_;
   out.voted = true;
-  if (phase_ == LearnPhase::Learning) {
-    changed += Fill(true);
-    // A pixel under Vyr's own window waits until the window has moved; the rest decides.
-    long long waiting = 0;
-    for (int y = unseen.top; y < unseen.top + unseen.height; ++y) {
-      for (int x = unseen.left; x < unseen.left + unseen.width; ++x) waiting += !Decided(x, y);
+  if (phase_ == LearnPhase::Learning) changed += Fill(true);
+  // Pixels the scene could not show wait until what covers them has moved: under a window, and
+  // under the balls at rest, unless those cover so much that the finding of balls is in doubt.
+  long long underWindows = 0, underBalls = 0;
+  for (int y = unseen.top; y < unseen.top + unseen.height; ++y) {
+    for (int x = unseen.left; x < unseen.left + unseen.width; ++x) {
+      if (!voteMask_.Out(x, y) || Decided(x, y)) continue;
+      (hidden_.Out(x, y) ? underWindows : underBalls) += 1;
     }
-    if (settledInReach_ + filledInReach_ + waiting == reachArea_) {
-      picture_ = Composed();
-      relearning_ = false;
-      SetPhase(LearnPhase::Learned);
-      out.becameLearned = true;
-    }
+  }
+  if (underBalls * 100 > reachArea_ * kMostUnderBallsPercent) underBalls = 0;
+  waitingInReach_ = underWindows + underBalls;
+  if (phase_ == LearnPhase::Learning && settledInReach_ + filledInReach_ + waitingInReach_ == reachArea_) {
+    picture_ = Composed();
+    relearning_ = false;
+    SetPhase(LearnPhase::Learned);
+    out.becameLearned = true;
   }
   out.changedPixels += changed;
   if (changed > 0 && !suspect_) Bump();
@@ -588,7 +643,10 @@ void TableLearner::BeginLearning(bool afterChange) {
   std::fill(filled_.begin(), filled_.end(), std::uint8_t{0});
   filledList_.clear();
   picture_ = builtIn_.Empty() ? Image(geometry_.width, geometry_.height, 0) : builtIn_;
-  settledInReach_ = filledInReach_ = 0;
+  settledInReach_ = filledInReach_ = waitingInReach_ = 0;
+  balls_.clear();
+  votedBalls_.clear();
+  standing_.clear();
   scenes_ = 0;
   suspect_ = false;
   strikes_ = 0;
@@ -624,7 +682,7 @@ void TableLearner::AdoptPicture(const Image& picture) {
   }
   std::fill(filled_.begin(), filled_.end(), std::uint8_t{0});
   filledList_.clear();
-  filledInReach_ = 0;
+  filledInReach_ = waitingInReach_ = 0;
   Recount();
   suspect_ = false;
   strikes_ = 0;
@@ -700,7 +758,9 @@ std::string TableLearner::RestoreProgress(std::span<const std::uint8_t> bytes) {
   recentCount_ = recentNext_ = 0;
   std::fill(filled_.begin(), filled_.end(), std::uint8_t{0});
   filledList_.clear();
-  filledInReach_ = 0;
+  filledInReach_ = waitingInReach_ = 0;
+  votedBalls_.clear();
+  standing_.clear();
   phase_ = scenes_ > 0 ? LearnPhase::Learning : LearnPhase::Unchecked;
   Fill(false);
   if (scenes_ > 0 && settledInReach_ + filledInReach_ == reachArea_) {
@@ -720,12 +780,12 @@ void TableLearner::Forget() {
 
 double TableLearner::SettledShare() const {
   if (reachArea_ <= 0) return 0.0;
-  return static_cast<double>(settledInReach_ + filledInReach_) / static_cast<double>(reachArea_);
+  return static_cast<double>(settledInReach_ + filledInReach_ + waitingInReach_) / static_cast<double>(reachArea_);
 }
 
 int TableLearner::SettledPercent() const {
   if (reachArea_ <= 0) return 0;
-  return static_cast<int>((settledInReach_ + filledInReach_) * 100 / reachArea_);
+  return static_cast<int>((settledInReach_ + filledInReach_ + waitingInReach_) * 100 / reachArea_);
 }
 
 Image TableLearner::Composed() const {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "image/image.h"
+#include "learning/resting_balls.h"
+#include "learning/sample_mask.h"
 #include "platform/platform.h"
 
 namespace vyr {
@@ -30,6 +32,10 @@ struct LearnGeometry {
   // to mirrorX - x, y to mirrorY - y.
   int mirrorX = 0, mirrorY = 0;
   int ballDiameter = 0;  // whole pixels, rounded up
+  double ballRadius = 0;
+  // Where the centre of a ball on the table may lie: the cloth inset by a ball's radius. (A
+  // pocket's mouth is round itself: a ball in its jaw is not looked for.)
+  std::vector<PixelBox> ballCentres;
 };
 LearnGeometry LearnGeometryOf(int layout);
 
@@ -52,6 +58,8 @@ struct FrameOutcome {
   bool judged = false;        // a still frame was compared with the picture in use
   double disagreement = 0;    // the share of the compared pixels that differ from it
   bool voted = false;         // the frame voted as a new scene
+  int balls = 0;              // balls found resting in a new scene
+  bool sameBalls = false;     // a new scene with its balls where the last vote had them: no vote
   bool suspect = false;       // it disagrees over most of the finder's reach: the artwork may have changed
   bool changeConfirmed = false;  // several scenes in a row disagreed: the learned picture was dropped
   bool becameLearned = false;
@@ -74,6 +82,13 @@ class TableLearner {
   static constexpr int kConfirmScenes = 3;
   // Scenes recognised when they come again.
   static constexpr std::size_t kRememberedScenes = 16;
+  // A disc found at the same place, looking the same, in so many voting scenes in a row is taken
+  // for round artwork (a spot, a logo) and votes from then on: no ball rests that long while the
+  // others are played.
+  static constexpr int kArtworkScenes = 20;
+  // Pixels under the balls of the latest scene count as learned (they wait for the balls to
+  // move) only while the balls cover at most this share of the reach; more is no game of balls.
+  static constexpr int kMostUnderBallsPercent = 20;
 
   TableLearner(int layout, const Image& builtIn);
 
@@ -83,10 +98,13 @@ class TableLearner {
   // Where the caller copies the next frame: a picture of the layout's size.
   Image& FrameBuffer();
   // Judges the frame just copied: a still frame (the reach unchanged since the previous frame)
-  // is compared with the picture in use and, when it shows a new scene, votes. What lies under
-  // `hidden` (Vyr's own window, in picture pixels) is not looked at: it is no part of the table,
-  // and the pixels under it wait until it has moved away.
-  FrameOutcome TakeFrame(PixelBox hidden = {});
+  // is compared with the picture in use and, when it shows a new scene, votes. The pixels that
+  // `hidden` leaves out (Vyr's own window and drawing, other windows above the game; picture
+  // pixels) are not looked at: they are no part of the table, and wait until a later frame shows
+  // them. A frame in which they cover the whole reach is dropped. Nor do the balls resting in a
+  // new scene vote, nor their edges.
+  FrameOutcome TakeFrame(const SampleMask& hidden);
+  FrameOutcome TakeFrame();
   // The copy cannot be trusted (the window moved during it): the next frame has nothing to be
   // compared with.
   void DropFrame();
@@ -118,7 +136,11 @@ class TableLearner {
   std::uint64_t InUseVersion() const { return inUseVersion_; }
   // The learned picture itself, whatever is in use (the picture to save).
   const Image& Learned() const { return picture_; }
-  // The settled share of the finder's reach, 0 to 1 (pixels filled from their mirrors count).
+  // The balls found resting in the latest new still scene.
+  const std::vector<RestingBall>& RestingBalls() const { return balls_; }
+  // The learned share of the finder's reach, 0 to 1: settled pixels, pixels filled from their
+  // mirrors, and pixels not yet learned that the latest new scene could not show (under its
+  // resting balls or a window), which are learned once those have moved.
   double SettledShare() const;
   int SettledPercent() const;  // rounded down
   // The picture as learned so far: settled and filled pixels, elsewhere the colour that leads.
@@ -145,6 +167,11 @@ class TableLearner {
   // Counts a disagreeing or agreeing judgement; true when a change is confirmed.
   bool Strike(FrameOutcome& out, bool newScene);
   void VoteFrame(const Image& frame, FrameOutcome& out);
+  // Finds the scene's resting balls and leaves them out of its vote (voteMask_); false when they
+  // lie exactly where the last vote had them.
+  bool MaskBalls(const Image& frame, FrameOutcome& out);
+  // The colour the picture shows for a pixel that is neither settled nor filled.
+  Colour Unsettled(std::size_t i) const { return votes_[i] != 0 ? (votes_[i] & 0xFFFFFFu) : (builtIn_.Empty() ? 0 : builtIn_.Row(0)[i]); }
   // Lets pixels still under a ball take the settled colour of a mirror pixel where the
   // table is symmetric around them. Returns how many pixels of the picture changed.
   long long Fill(bool holesMarked);
@@ -173,6 +200,7 @@ class TableLearner {
   int holesWide_ = 0;
   std::array<std::vector<std::int32_t>, 3> compared_, mismatched_;
   long long settledInReach_ = 0, filledInReach_ = 0;
+  long long waitingInReach_ = 0;  // undecided pixels of the reach the latest new scene could not show
   LearnPhase phase_ = LearnPhase::Unchecked;
   bool suspect_ = false;
   bool relearning_ = false;
@@ -180,7 +208,19 @@ class TableLearner {
   int scenes_ = 0;
   std::uint64_t inUseVersion_ = 1;
 
-  PixelBox hidden_;  // of the frame being judged
+  SampleMask hidden_;    // of the frame being judged
+  SampleMask voteMask_;  // of the scene voting: hidden_, its resting balls and their edges
+  RestingBallWork ballWork_;
+  bool findBalls_ = true;
+  std::vector<RestingBall> balls_;      // of the latest new still scene
+  std::vector<RestingBall> votedBalls_; // of the latest scene that voted
+  // Discs found at the same place in voting scenes in a row: where, how they look, how many scenes.
+  struct Standing {
+    double x = 0, y = 0;
+    std::uint64_t look = 0;
+    int scenes = 0;
+  };
+  std::vector<Standing> standing_;
   std::array<Image, 2> frames_;
   int current_ = 0;
   bool hasPrevious_ = false;

@@ -234,7 +234,11 @@ TEST(Learning, TheRelearnButtonForgetsTheCurrentTable) {
   EXPECT_EQ(d.FinderPicture(), d.builtIn);
   EXPECT_EQ(d.sim.TableText(), "球台：内置图片");
   d.Ticks(2);
-  EXPECT_EQ(d.sim.TableText(), "球台：学习中 0%");
+  // Learning starts over: only the pixels under the balls of this scene, which wait for them to
+  // move, count.
+  int percent = -1;
+  EXPECT_TRUE(IsLearningText(d.sim.TableText(), &percent)) << d.sim.TableText();
+  EXPECT_LE(percent, 2);
   EXPECT_GT(d.PlayUntil("球台：已学会", 40, 200), 0);
   // Without a table there is nothing to forget.
   d.sim.CloseWindow(d.game);
@@ -304,6 +308,84 @@ TEST(Learning, VyrsOwnWindowOverTheGameIsLeftOut) {
   }
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(underVyr, 0);  // not learned from Vyr's window: the built-in picture there
+}
+
+// What lies over the table while it is learned, in the same place through every scene: another
+// program's window, or Vyr's own drawing where screen copies see it.
+enum class Cover { OtherWindow, OwnDrawingSeen, OwnDrawingLeftOut };
+
+class CoveredTable : public ::testing::TestWithParam<Cover> {};
+
+TEST_P(CoveredTable, OnlyTheGamesOwnPixelsAreLearned) {
+  LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
+  d.Ticks(1);
+  constexpr Colour kChat = 0x808080;
+  WindowId chat = 0;
+  // Pixels of the game window that the cover hides, and its colour.
+  std::vector<std::pair<int, int>> covered;
+  Colour colour = kChat;
+  if (GetParam() == Cover::OtherWindow) {
+    chat = d.sim.AddWindow("chat", kOtherProcess, {kLeft + 300, kTop + 200, kLeft + 480, kTop + 320}, Image(180, 120, kChat));
+    for (int y = 200; y < 320; ++y) {
+      for (int x = 300; x < 480; ++x) covered.emplace_back(x, y);
+    }
+  } else {
+    d.sim.SetCopiesSeeOverlay(GetParam() == Cover::OwnDrawingSeen);
+    colour = kMagenta;
+    d.app.overlay.Show();
+    d.app.overlay.Line(120, 230, 680, 260, kMagenta);
+    d.app.overlay.Circle(400, 250, 40, kMagenta);
+    const Image& surface = d.app.overlay.Surface();
+    ASSERT_EQ(d.app.overlay.Left(), kLeft);
+    ASSERT_EQ(d.app.overlay.Top(), kTop);
+    for (int y = 0; y < std::min(464, surface.Height()); ++y) {
+      for (int x = 0; x < std::min(800, surface.Width()); ++x) {
+        if (surface.At(x, y) == kMagenta) covered.emplace_back(x, y);
+      }
+    }
+  }
+  ASSERT_GT(covered.size(), 100u);
+  ASSERT_GT(d.PlayUntil("球台：已学会"), 0);
+  long long wrong = 0, coverColour = 0;
+  for (const auto& [x, y] : covered) coverColour += d.FinderPicture().At(x, y) == colour;
+  for (int y = 0; y < 464; ++y) {
+    for (int x = 0; x < 800; ++x) wrong += d.Learner().Decided(x, y) && d.FinderPicture().At(x, y) != d.table.At(x, y);
+  }
+  EXPECT_EQ(coverColour, 0) << "the cover was learned as table";
+  EXPECT_EQ(wrong, 0);
+  if (GetParam() == Cover::OwnDrawingLeftOut) {
+    // Copies never saw the drawing: the whole table is learned.
+    EXPECT_EQ(d.FinderPicture(), d.table);
+    return;
+  }
+  // Once the cover has gone, what lay under it is learned too.
+  if (chat != 0) d.sim.CloseWindow(chat);
+  d.app.overlay.Clear();
+  // A learned table is looked at twice a minute.
+  for (std::uint32_t s = 100; s < 200 && d.FinderPicture() != d.table; ++s) d.PlayScene(s);
+  EXPECT_EQ(d.FinderPicture(), d.table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Learning, CoveredTable,
+                         ::testing::Values(Cover::OtherWindow, Cover::OwnDrawingSeen, Cover::OwnDrawingLeftOut),
+                         [](const auto& param) {
+                           return std::string(param.param == Cover::OtherWindow      ? "other_window"
+                                              : param.param == Cover::OwnDrawingSeen ? "own_drawing_seen"
+                                                                                     : "own_drawing_left_out");
+                         });
+
+TEST(Learning, ASampleWithTheWholeTableCoveredIsDropped) {
+  LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
+  d.Ticks(1);
+  d.PlayScene(1);
+  const int scenes = d.Learner().Scenes();
+  ASSERT_GT(scenes, 0);
+  const WindowId browser = d.sim.AddWindow("browser", kOtherProcess, {kLeft - 10, kTop - 10, kLeft + 820, kTop + 620}, Image(830, 630, 0xFFFFFF));
+  for (std::uint32_t s = 2; s < 6; ++s) d.PlayScene(s);
+  EXPECT_EQ(d.Learner().Scenes(), scenes);
+  d.sim.CloseWindow(browser);
+  d.PlayScene(7);
+  EXPECT_EQ(d.Learner().Scenes(), scenes + 1);
 }
 
 TEST(Learning, NoLayoutNoLine) {

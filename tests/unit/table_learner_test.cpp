@@ -125,7 +125,9 @@ TEST(TableLearner, ABuiltInPictureThatFitsNeedsNoLearning) {
   TableLearner differs(kLayout, table);
   EXPECT_TRUE(Still(differs, Scene(tinted, kLayout, RandomBalls(kLayout, 15, 3))).voted);
   EXPECT_EQ(differs.Phase(), LearnPhase::Learning);
-  EXPECT_EQ(differs.SettledPercent(), 0);
+  // Nothing settled; only the pixels under the scene's 15 balls, which wait for them to move, count.
+  EXPECT_GT(differs.SettledPercent(), 0);
+  EXPECT_LE(differs.SettledPercent(), 5);
   EXPECT_FALSE(differs.Relearning());
   // The cloth of a table that fitted the built-in picture changes: a table seen for the first
   // time, learned without a word of a picture that does not fit.
@@ -188,7 +190,8 @@ TEST_P(NoMirrorFill, WhereTheArtworkIsNotSymmetric) {
   TableLearner learner(kLayout, SymmetricTable(1 + kLayout % 4));
   PlayScenes(learner, table, 40, BusySpot);
   // Everything else is learned; the spot under the ball is not, and nothing took a wrong colour.
-  EXPECT_EQ(learner.Phase(), LearnPhase::Learning);
+  // The table counts as learned: the spot waits under the ball of the latest scene.
+  EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
   EXPECT_GE(learner.SettledPercent(), 99);
   EXPECT_FALSE(SpotDecided(learner));
   ExpectLearnedPixelsTrue(learner, table);
@@ -209,25 +212,27 @@ INSTANTIATE_TEST_SUITE_P(
                                      }}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST(TableLearner, ABallThatNeverMovedIsCorrectedWithinABoundedNumberOfScenes) {
+TEST(TableLearner, ABallAtRestIsNeverLearnedAsTheTable) {
   const Image table = TexturedTable(kLayout);
   TableLearner learner(kLayout, SymmetricTable(kLayout));
   const PlacedBall still{kSpotX, kSpotY, scene::EightBallLook(3)};
   const auto withIt = [&](int, std::vector<PlacedBall>& balls) { balls.push_back(still); };
-  PlayScenes(learner, table, 40, withIt);
+  const int x = static_cast<int>(kSpotX), y = static_cast<int>(kSpotY);
+  const Colour ballCentre = Scene(table, kLayout, {still}).At(x, y);
+  // It rests while the other balls move, scene after scene: the table is learned around it, and
+  // counts as learned with the ball's place waiting for it to move.
+  const int scenes = PlayScenes(learner, table, 40, withIt);
   ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
-  PlayScenes(learner, table, TableLearner::kMaxLead, withIt, 300, false);  // it stands on, for as long as counts
-  // It stood in every scene: nothing could tell it from the table.
-  const Colour centre = table.At(static_cast<int>(kSpotX), static_cast<int>(kSpotY));
-  EXPECT_NE(learner.InUse().At(static_cast<int>(kSpotX), static_cast<int>(kSpotY)), centre);
-  // Once it has gone, the vote goes on and the table's colour wins back within a known bound.
-  constexpr int kBound = TableLearner::kMaxLead + TableLearner::kSettleVotes;
-  for (int s = 1; s <= kBound; ++s) {
+  PlayScenes(learner, table, TableLearner::kArtworkScenes - scenes, withIt, 300, false);
+  EXPECT_FALSE(SpotDecided(learner));
+  EXPECT_NE(learner.InUse().At(x, y), ballCentre);
+  ExpectLearnedPixelsTrue(learner, table);
+  // Once it has gone, its place is learned within the votes a pixel needs to settle.
+  for (int s = 1; s <= TableLearner::kSettleVotes; ++s) {
     Still(learner, Scene(table, kLayout, RandomBalls(kLayout, 6, 500 + static_cast<std::uint32_t>(s), kSpotX, kSpotY, kRadius + 2)));
-    EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
-    EXPECT_EQ(learner.InUse().At(static_cast<int>(kSpotX), static_cast<int>(kSpotY)) == centre, s == kBound) << s;
   }
-  EXPECT_EQ(learner.InUse(), table);
+  EXPECT_TRUE(SpotDecided(learner));
+  ExpectLearnedPixelsTrue(learner, table);
 }
 
 TEST(TableLearner, ChangedArtworkIsConfirmedByDistinctScenesAndLearnedAgain) {
@@ -296,13 +301,15 @@ TEST(TableLearner, VyrsOwnWindowIsNoPartOfTheTable) {
     }
     return frame;
   };
+  SampleMask hidden(table.Width(), table.Height());
+  hidden.AddBox(own);
   int s = 0;
   for (; s < 40 && learner.Phase() != LearnPhase::Learned; ++s) {
     const Image frame = withWindow(Scene(table, kLayout, RandomBalls(kLayout, 6, 40 + static_cast<std::uint32_t>(s))), s);
     learner.FrameBuffer() = frame;
-    learner.TakeFrame(own);
+    learner.TakeFrame(hidden);
     learner.FrameBuffer() = frame;
-    learner.TakeFrame(own);
+    learner.TakeFrame(hidden);
   }
   ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
   // Learned everywhere else; under the window, nothing was taken from it.
