@@ -68,7 +68,7 @@ class Guide(unittest.TestCase):
         listed = set()
         for first, last in re.findall(r"(?m)^\s*F(\d+)(?:-F(\d+))?\s", self.text):
             listed.update(range(int(first), int(last or first) + 1))
-        self.assertEqual(sorted(listed), list(range(2, 10)))
+        self.assertEqual(sorted(listed), list(range(2, 11)))
 
     def test_the_matcher_turns_down_texts_the_program_lacks(self):
         texts = {"球台：学习中 ", "状态：游戏未启动"}
