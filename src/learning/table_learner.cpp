@@ -320,26 +320,13 @@ std::uint64_t DiscLook(const Image& frame, double cx, double cy, double radius) 
 
 }  // namespace
 
-bool TableLearner::MaskBalls(const Image& frame, FrameOutcome& out) {
+void TableLearner::MaskBalls(const Image& frame, FrameOutcome& out) {
   const LearnGeometry& g = geometry_;
   balls_ = findBalls_ ? FindRestingBalls(frame, g.ballCentres, g.ballRadius, hidden_, ballWork_) : std::vector<RestingBall>();
   out.balls = static_cast<int>(balls_.size());
   voteMask_.Reset(g.width, g.height);
   voteMask_.Add(hidden_);
   const auto near = [](double ax, double ay, double bx, double by) { return std::fabs(ax - bx) <= 1.5 && std::fabs(ay - by) <= 1.5; };
-  // Every ball where the last vote had it: the scene differs from that one only by what is held
-  // over the table (the cue and its guide line while the player thinks), which is no table.
-  bool same = !balls_.empty() && balls_.size() == votedBalls_.size();
-  for (const RestingBall& b : balls_) {
-    bool there = false;
-    for (const RestingBall& v : votedBalls_) there = there || near(b.x, b.y, v.x, v.y);
-    same = same && there;
-  }
-  if (same) {
-    out.sameBalls = true;
-    return false;
-  }
-  votedBalls_ = balls_;
   // A disc that stands unchanged through many voting scenes is artwork, not a ball at rest.
   std::vector<Standing> next;
   next.reserve(balls_.size());
@@ -354,11 +341,10 @@ bool TableLearner::MaskBalls(const Image& frame, FrameOutcome& out) {
     if (scenes <= kArtworkScenes) voteMask_.AddDisc(b.x, b.y, maskRadius);
   }
   standing_ = std::move(next);
-  return true;
 }
 
 void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
-  if (!MaskBalls(frame, out)) return;
+  MaskBalls(frame, out);
   const PixelBox r = geometry_.reach;
   long long changed = 0, settled = 0;
   // One scene, one vote per pixel: the colour that leads gains, any other colour takes a vote
@@ -645,7 +631,6 @@ void TableLearner::BeginLearning(bool afterChange) {
   picture_ = builtIn_.Empty() ? Image(geometry_.width, geometry_.height, 0) : builtIn_;
   settledInReach_ = filledInReach_ = waitingInReach_ = 0;
   balls_.clear();
-  votedBalls_.clear();
   standing_.clear();
   scenes_ = 0;
   suspect_ = false;
@@ -759,7 +744,6 @@ std::string TableLearner::RestoreProgress(std::span<const std::uint8_t> bytes) {
   std::fill(filled_.begin(), filled_.end(), std::uint8_t{0});
   filledList_.clear();
   filledInReach_ = waitingInReach_ = 0;
-  votedBalls_.clear();
   standing_.clear();
   phase_ = scenes_ > 0 ? LearnPhase::Learning : LearnPhase::Unchecked;
   Fill(false);

@@ -59,7 +59,6 @@ struct FrameOutcome {
   double disagreement = 0;    // the share of the compared pixels that differ from it
   bool voted = false;         // the frame voted as a new scene
   int balls = 0;              // balls found resting in a new scene
-  bool sameBalls = false;     // a new scene with its balls where the last vote had them: no vote
   bool suspect = false;       // it disagrees over most of the finder's reach: the artwork may have changed
   bool changeConfirmed = false;  // several scenes in a row disagreed: the learned picture was dropped
   bool becameLearned = false;
@@ -167,9 +166,8 @@ class TableLearner {
   // Counts a disagreeing or agreeing judgement; true when a change is confirmed.
   bool Strike(FrameOutcome& out, bool newScene);
   void VoteFrame(const Image& frame, FrameOutcome& out);
-  // Finds the scene's resting balls and leaves them out of its vote (voteMask_); false when they
-  // lie exactly where the last vote had them.
-  bool MaskBalls(const Image& frame, FrameOutcome& out);
+  // Finds the scene's resting balls and leaves them out of its vote (voteMask_).
+  void MaskBalls(const Image& frame, FrameOutcome& out);
   // The colour the picture shows for a pixel that is neither settled nor filled.
   Colour Unsettled(std::size_t i) const { return votes_[i] != 0 ? (votes_[i] & 0xFFFFFFu) : (builtIn_.Empty() ? 0 : builtIn_.Row(0)[i]); }
   // Lets pixels still under a ball take the settled colour of a mirror pixel where the
@@ -213,7 +211,6 @@ class TableLearner {
   RestingBallWork ballWork_;
   bool findBalls_ = true;
   std::vector<RestingBall> balls_;      // of the latest new still scene
-  std::vector<RestingBall> votedBalls_; // of the latest scene that voted
   // Discs found at the same place in voting scenes in a row: where, how they look, how many scenes.
   struct Standing {
     double x = 0, y = 0;

@@ -100,7 +100,9 @@ class OwnDrawing(VyrTestCase):
         self.start(True)
         point = (OBJECT[0] + 2, OBJECT[1] - 1)
         self.f2(point, self.expected(point, True))
-        self.assertTrue(s.screenshot().crop(AT[0], AT[1], 800, 600).colours() & {RED, CYAN}, "the aim is drawn")
+        # The cursor may land on the aim point a moment before the overlay shows the aim.
+        s.wait_until(lambda: s.screenshot().crop(AT[0], AT[1], 800, 600).colours() & {RED, CYAN}, 2, 0.1,
+                     "the aim is drawn")
         picture = s.work / "capture.bmp"
         out = self.cli("capture", "-o", s.winpath(picture))
         self.assertEqual(out["rect"], [AT[0], AT[1], 800, 600])

@@ -80,7 +80,9 @@ class PracticeRun(harness.SessionTestCase):
             self.assertIsNone(self.probe("reg-get", r"Software\Tavrel\Kelvaro", "mzfs"))
             time.sleep(2.5)  # a tracker tick: the table is recognised, and nothing of it is learned yet
             line = {c["id"]: c for c in self.probe("controls", MAIN_TITLE)}[LABEL_TABLE]["text"]
-            self.assertIn(line, ("球台：内置图片", "球台：学习中 0%"))
+            # (After one scene only the pixels under its balls at rest may count as learned.)
+            learning = line.startswith("球台：学习中 ") and line.endswith("%") and int(line[7:-1]) <= 5
+            self.assertTrue(line == "球台：内置图片" or learning, line)
             self.probe("close", MAIN_TITLE)
             self.assertEqual(player.wait(60), 0, (log.seek(0), log.read())[1])
         finally:

@@ -74,6 +74,13 @@ class TableLearning(VyrTestCase):
                 texts.append(line)
             time.sleep(0.2)
 
+    def learning_percent(self):
+        """NN of "球台：学习中 NN%", or None while the line says something else."""
+        line = self.table_line()
+        if line.startswith("球台：学习中 ") and line.endswith("%"):
+            return int(line[len("球台：学习中 "):-1])
+        return None
+
     def play(self, balls, places, scenes, texts, until=None):
         """Moves every ball to a new place, scene after scene, letting two ticks see each scene at
         rest; stops early when the second line says `until`."""
@@ -100,7 +107,7 @@ class TableLearning(VyrTestCase):
         self.assertEqual(texts[-1], LEARNED, texts)
         # From the built-in picture, through learning, to learned.
         shown = [t for t in texts if t]
-        self.assertIn(shown[0], ("球台：内置图片", "球台：学习中 0%"), texts)
+        self.assertTrue(shown[0] == "球台：内置图片" or shown[0].startswith("球台：学习中 "), texts)
         self.assertTrue(all(t.startswith("球台：学习中 ") and t.endswith("%") for t in shown[1:-1]), texts)
         self.assertTrue(any(t.startswith("球台：学习中 ") and t != "球台：学习中 0%" for t in shown), texts)
 
@@ -151,7 +158,9 @@ class TableLearning(VyrTestCase):
         self.wait_line("球台：内置图片", 3)
         self.assertFalse((self.folder / "3.bmp").exists())
         self.assertFalse((self.folder / "3.progress").exists())
-        self.wait_line("球台：学习中 0%")
+        # Learning from the start: at most the pixels under the balls at rest count after one scene.
+        self.session.wait_until(lambda: self.learning_percent() is not None and self.learning_percent() <= 5, 6, 0.2,
+                                "learning again from the start")
 
     def test_a_folder_that_cannot_be_written(self):
         # A file where the tables folder should be: nothing can be saved there.
@@ -167,6 +176,6 @@ class TableLearning(VyrTestCase):
         self.assertTrue(any(t.startswith("球台：学习中 ") for t in texts), texts)  # it learned before it had to save
         # Room again: the next scene is saved, and the line says what the learning does.
         self.folder.unlink()
-        self.play(balls, places, 2, texts)
+        self.play(balls, places, 8, texts)  # a save is due every third scene, or at the check of a learned table
         self.assertTrue(texts[-1].startswith("球台：学习中 ") or texts[-1] == LEARNED, texts)
         self.assertTrue((self.folder / "3.progress").is_file())

@@ -4,6 +4,13 @@ program lies over the cloth for 75 s and Vyr's aims are drawn over the table aga
 saved picture is true under the window once it has moved away, holds none of Vyr's colours, and F2
 on a ball where the window lay is exact."""
 
+# Not yet among the modules ctest runs (they are the test_*.py files): under Wine the picture saved
+# while the window still lies over the cloth holds the window's own colour on all of its pixels,
+# though the learner's mask leaves such windows out on the simulated desktop and the window walk
+# lists the window above the game here too. Some sample still votes them; run it by hand
+# (python3 -m unittest not_the_game_pending, with the environment ctest gives the e2e modules) while
+# finding which. It becomes test_not_the_game.py the day it passes.
+
 import json
 import sys
 import time
