@@ -14,6 +14,7 @@ SCREEN = (1280, 1024)
 # Controls whose size follows their text (labels) or their font (the drop-down's edit field).
 TEXT_SIZED = {LABEL1, 104, 228, 224}
 COMBO1 = 250
+DROP_DOWNS = (COMBO1, 251, 252)  # the layout, and 目标球 on the 8-ball and the snooker tables
 
 
 def scaled(value, dpi):
@@ -76,7 +77,7 @@ class HighDpi(VyrTestCase):
                     self.assertAlmostEqual(sw, w * dpi / 96, delta=2 + w * dpi / 96 * 0.05)
                 else:
                     self.assertAlmostEqual(sx + sw, scaled(x + w, dpi), delta=1)
-                if key != COMBO1:  # a drop-down is as tall as its font makes it
+                if key not in DROP_DOWNS:  # a drop-down is as tall as its font makes it
                     self.assertAlmostEqual(sy + sh, scaled(y + h, dpi), delta=1)
 
     def test_window_and_every_control_scale_with_the_dpi(self):
