@@ -4,25 +4,105 @@
 #include <array>
 #include <cmath>
 
+#include "learning/rim_fit.h"
+
 namespace vyr {
 namespace {
 
-constexpr std::uint32_t kHiddenCell = 1u << 30;
-constexpr double kPi = 3.14159265358979323846;
-// An edge is a difference above this many times the cloth's usual one between nearby cells, and
-// never below kLeastContrast per channel sum (of plain pixels).
-constexpr int kLeastContrast = 10;
-constexpr int kTextureFactor = 2;
+// A cell's edge is an edge when its gradient is this many times the cloth's usual one, and never
+// below the gradient of a step of kLeastStep (one channel) between plain pixels.
+constexpr double kOverTexture = 3.0;
+constexpr double kLeastStep = 8.0;
+// A centre gets a vote from each edge cell a radius away whose edge faces it; this share of the
+// votes a whole rim gives makes a candidate.
+constexpr double kLeastVoteShare = 0.3;
+// Candidates looked at in one scene, best first: more than any table holds balls and false starts.
+constexpr std::size_t kMostCandidates = 600;
+// Two balls' centres lie at least this many radii apart (touching balls: two).
+constexpr double kApart = 1.3;
+// Balls this many radii apart touch, or nearly (a rack leaves up to half a pixel between them); a
+// place between two touching balls and a third is looked at when so many found balls touch it.
+constexpr double kTouchingLow = 1.85, kTouchingHigh = 2.25;
+constexpr int kSeedNeighbours = 3;
 
-int Contrast(std::uint32_t a, std::uint32_t b) {
-  const auto channel = [](std::uint32_t v, int shift) { return static_cast<int>((v >> shift) & 1023u); };
-  return std::abs(channel(a, 0) - channel(b, 0)) + std::abs(channel(a, 10) - channel(b, 10)) + std::abs(channel(a, 20) - channel(b, 20));
+// The gradient of a cell (Sobel on the three planes of cells `width` wide) as the structure of the
+// three channels: the sums of the squares and of the products of its two components.
+struct Structure {
+  double xx = 0, xy = 0, yy = 0;
+};
+Structure CellStructure(const std::array<std::vector<std::int16_t>, 3>& planes, int width, std::size_t at) {
+  Structure j;
+  const std::ptrdiff_t w = width;
+  for (const auto& plane : planes) {
+    const std::int16_t* p = plane.data() + at;
+    const int gx = p[1 - w] + 2 * p[1] + p[1 + w] - p[-1 - w] - 2 * p[-1] - p[-1 + w];
+    const int gy = p[w - 1] + 2 * p[w] + p[w + 1] - p[-w - 1] - 2 * p[-w] - p[-w + 1];
+    j.xx += static_cast<double>(gx) * gx;
+    j.xy += static_cast<double>(gx) * gy;
+    j.yy += static_cast<double>(gy) * gy;
+  }
+  return j;
 }
 
 }  // namespace
 
+double RestingBall::Uncertainty() const {
+  // The centre is the mean of `rim` edges, each off by about `spread`: three standard errors.
+  return std::clamp(3.0 * spread / std::sqrt(std::max(rim, 1)), 0.05, 0.3);
+}
+
+ClothTexture MeasureCloth(const Image& frame, const SampleMask& hidden, PixelBox area) {
+  ClothTexture cloth;
+  area = ClipBox(area, frame.Width(), frame.Height());
+  const bool masked = hidden.Width() == frame.Width() && hidden.Height() == frame.Height() && !hidden.Empty();
+  // The usual gradient of a cell, at cells all over the area, most of which show cloth.
+  std::vector<double> strengths;
+  std::array<std::vector<std::int16_t>, 3> planes;
+  for (auto& plane : planes) plane.resize(9);
+  for (int y = area.top; y + 6 <= area.top + area.height; y += 14) {
+    for (int x = area.left; x + 6 <= area.left + area.width; x += 14) {
+      bool covered = false;
+      for (int cy = 0; cy < 3; ++cy) {
+        for (int cx = 0; cx < 3; ++cx) {
+          int sum[3] = {0, 0, 0};
+          for (int dy = 0; dy < 2; ++dy) {
+            for (int dx = 0; dx < 2; ++dx) {
+              const int px = x + 2 * cx + dx, py = y + 2 * cy + dy;
+              covered = covered || (masked && hidden.Out(px, py));
+              const Colour c = frame.At(px, py);
+              sum[0] += static_cast<int>(RedOf(c));
+              sum[1] += static_cast<int>(GreenOf(c));
+              sum[2] += static_cast<int>(BlueOf(c));
+            }
+          }
+          for (int k = 0; k < 3; ++k) planes[static_cast<std::size_t>(k)][static_cast<std::size_t>(cy * 3 + cx)] = static_cast<std::int16_t>(sum[k]);
+        }
+      }
+      if (covered) continue;
+      const Structure j = CellStructure(planes, 3, 4);
+      strengths.push_back(std::sqrt(j.xx + j.yy));
+    }
+  }
+  double usual = 0;
+  if (!strengths.empty()) {
+    std::nth_element(strengths.begin(), strengths.begin() + static_cast<std::ptrdiff_t>(strengths.size() / 2), strengths.end());
+    usual = strengths[strengths.size() / 2];
+  }
+  // A step of kLeastStep between plain pixels makes a cell gradient of 16 times that.
+  cloth.gradient = std::max(16.0 * kLeastStep, kOverTexture * usual);
+  cloth.edge = EdgeContrast(frame, hidden, area);
+  return cloth;
+}
+
 std::vector<RestingBall> FindRestingBalls(const Image& frame, const std::vector<PixelBox>& centres, double radius,
                                           const SampleMask& hidden, RestingBallWork& work) {
+  PixelBox box;
+  for (const PixelBox& c : centres) box = UnionBox(box, ClipBox(c, frame.Width(), frame.Height()));
+  return FindRestingBalls(frame, centres, radius, hidden, MeasureCloth(frame, hidden, box), work);
+}
+
+std::vector<RestingBall> FindRestingBalls(const Image& frame, const std::vector<PixelBox>& centres, double radius,
+                                          const SampleMask& hidden, const ClothTexture& cloth, RestingBallWork& work) {
   std::vector<RestingBall> found;
   PixelBox box;
   std::vector<PixelBox> boxes;
@@ -34,161 +114,213 @@ std::vector<RestingBall> FindRestingBalls(const Image& frame, const std::vector<
   }
   if (box.Empty() || !(radius >= 2) || radius > 200) return found;
   const bool masked = hidden.Width() == frame.Width() && hidden.Height() == frame.Height() && !hidden.Empty();
-  // The cells: 2 x 2 pixels summed, over the box grown by the rim's reach. Half the resolution
-  // halves the texture's noise and quarters the work; a ball's radius stays several cells.
+
+  // Cells of 2 x 2 pixels summed, over the box grown by a ball: half the resolution halves the
+  // texture's noise and quarters the work, and a ball's radius is still several cells.
   const int grow = static_cast<int>(std::ceil(radius)) + 4;
   const PixelBox area = ClipBox({box.left - grow, box.top - grow, box.width + 2 * grow, box.height + 2 * grow}, frame.Width(), frame.Height());
   const int cw = area.width / 2, ch = area.height / 2;
-  if (cw < 4 || ch < 4) return found;
-  work.cells.resize(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch));
+  if (cw < 8 || ch < 8) return found;
+  const std::size_t cells = static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch);
+  for (auto& plane : work.planes) plane.resize(cells);
+  work.hiddenCell.assign(cells, 0);
   for (int cy = 0; cy < ch; ++cy) {
     const int y = area.top + 2 * cy;
     const Colour* a = frame.Row(y) + area.left;
     const Colour* b = frame.Row(y + 1) + area.left;
-    std::uint32_t* out = work.cells.data() + static_cast<std::size_t>(cy) * static_cast<std::size_t>(cw);
+    const std::size_t at = static_cast<std::size_t>(cy) * static_cast<std::size_t>(cw);
     for (int cx = 0; cx < cw; ++cx) {
-      const Colour p[4] = {a[2 * cx], a[2 * cx + 1], b[2 * cx], b[2 * cx + 1]};
-      std::uint32_t r = 0, g = 0, bl = 0;
-      for (const Colour c : p) {
-        r += RedOf(c);
-        g += GreenOf(c);
-        bl += BlueOf(c);
-      }
-      out[cx] = r | g << 10 | bl << 20;
+      const Colour p0 = a[2 * cx], p1 = a[2 * cx + 1], p2 = b[2 * cx], p3 = b[2 * cx + 1];
+      work.planes[0][at + static_cast<std::size_t>(cx)] = static_cast<std::int16_t>(RedOf(p0) + RedOf(p1) + RedOf(p2) + RedOf(p3));
+      work.planes[1][at + static_cast<std::size_t>(cx)] = static_cast<std::int16_t>(GreenOf(p0) + GreenOf(p1) + GreenOf(p2) + GreenOf(p3));
+      work.planes[2][at + static_cast<std::size_t>(cx)] = static_cast<std::int16_t>(BlueOf(p0) + BlueOf(p1) + BlueOf(p2) + BlueOf(p3));
     }
     if (masked) {
       for (int dy = 0; dy < 2; ++dy) {
         for (int cx = 0; cx < cw; ++cx) {
-          if (hidden.Out(area.left + 2 * cx, y + dy) || hidden.Out(area.left + 2 * cx + 1, y + dy)) out[cx] |= kHiddenCell;
+          if (hidden.Out(area.left + 2 * cx, y + dy) || hidden.Out(area.left + 2 * cx + 1, y + dy)) {
+            work.hiddenCell[at + static_cast<std::size_t>(cx)] = 1;
+          }
         }
       }
     }
   }
-  const auto cell = [&](int cx, int cy) { return work.cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(cw) + static_cast<std::size_t>(cx)]; };
 
-  // The cloth's own texture: the usual difference between cells two apart, most of which are cloth.
-  work.contrasts.clear();
-  for (int cy = 0; cy < ch; cy += 3) {
-    for (int cx = 0; cx + 2 < cw; cx += 2) work.contrasts.push_back(static_cast<std::uint32_t>(Contrast(cell(cx, cy), cell(cx + 2, cy))));
-  }
-  if (work.contrasts.empty()) return found;
-  const auto quartile = work.contrasts.begin() + static_cast<std::ptrdiff_t>(work.contrasts.size() * 3 / 4);
-  std::nth_element(work.contrasts.begin(), quartile, work.contrasts.end());
-  const int threshold = std::max(4 * kLeastContrast, kTextureFactor * static_cast<int>(*quartile));
-
-  // Cells with an edge to the right or below, summed so that any box of them is four look-ups.
-  const std::size_t stride = static_cast<std::size_t>(cw) + 1;
-  work.edges.assign(stride * (static_cast<std::size_t>(ch) + 1), 0);
-  for (int cy = 0; cy < ch; ++cy) {
-    std::int32_t rowSum = 0;
-    for (int cx = 0; cx < cw; ++cx) {
-      const std::uint32_t c = cell(cx, cy);
-      const bool edge = (cx + 1 < cw && Contrast(c, cell(cx + 1, cy)) > threshold) || (cy + 1 < ch && Contrast(c, cell(cx, cy + 1)) > threshold);
-      rowSum += edge;
-      const std::size_t at = (static_cast<std::size_t>(cy) + 1) * stride + static_cast<std::size_t>(cx) + 1;
-      work.edges[at] = work.edges[at - stride] + rowSum;
+  // The gradient of each cell (Sobel, per channel), as the structure of the three: its strength
+  // (the sum of the squares, in one pass over the planes that the compiler can do several cells at a
+  // time) and, for an edge, the direction across it.
+  const double threshold = cloth.gradient * cloth.gradient;
+  work.trace.assign(cells, 0);
+  for (const auto& plane : work.planes) {
+    for (int cy = 1; cy + 1 < ch; ++cy) {
+      const std::int16_t* up = plane.data() + static_cast<std::size_t>(cy - 1) * static_cast<std::size_t>(cw);
+      const std::int16_t* mid = up + cw;
+      const std::int16_t* down = mid + cw;
+      std::int32_t* out = work.trace.data() + static_cast<std::size_t>(cy) * static_cast<std::size_t>(cw);
+      for (int cx = 1; cx + 1 < cw; ++cx) {
+        const std::int32_t gx = up[cx + 1] + 2 * mid[cx + 1] + down[cx + 1] - up[cx - 1] - 2 * mid[cx - 1] - down[cx - 1];
+        const std::int32_t gy = down[cx - 1] + 2 * down[cx] + down[cx + 1] - up[cx - 1] - 2 * up[cx] - up[cx + 1];
+        out[cx] += gx * gx + gy * gy;
+      }
     }
   }
-  const auto edgesIn = [&](int x0, int y0, int x1, int y1) {  // cells [x0, x1] x [y0, y1]
-    const auto at = [&](int x, int y) { return work.edges[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)]; };
-    return at(x1 + 1, y1 + 1) - at(x0, y1 + 1) - at(x1 + 1, y0) + at(x0, y0);
-  };
-
-  // The rim's samples, in cells from the centre cell: just inside and just outside the edge.
-  const double half = radius / 2.0;
-  std::array<int, kRimDirections> inX{}, inY{}, outX{}, outY{};
-  for (int d = 0; d < kRimDirections; ++d) {
-    const double a = 2.0 * kPi * d / kRimDirections, c = std::cos(a), s = std::sin(a);
-    inX[static_cast<std::size_t>(d)] = static_cast<int>(std::lround(c * (half - 1.25)));
-    inY[static_cast<std::size_t>(d)] = static_cast<int>(std::lround(s * (half - 1.25)));
-    outX[static_cast<std::size_t>(d)] = static_cast<int>(std::lround(c * (half + 1.25)));
-    outY[static_cast<std::size_t>(d)] = static_cast<int>(std::lround(s * (half + 1.25)));
+  const auto index = [cw](int cx, int cy) { return static_cast<std::size_t>(cy) * static_cast<std::size_t>(cw) + static_cast<std::size_t>(cx); };
+  // A cell next to a hidden one shows no gradient.
+  if (masked) {
+    for (int cy = 0; cy < ch; ++cy) {
+      for (int cx = 0; cx < cw; ++cx) {
+        if (!work.hiddenCell[index(cx, cy)]) continue;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = cx + dx, ny = cy + dy;
+            if (nx >= 0 && ny >= 0 && nx < cw && ny < ch) work.trace[index(nx, ny)] = 0;
+          }
+        }
+      }
+    }
   }
-  const int reach = static_cast<int>(std::ceil(half + 1.25)) + 1;
-  const int boxSide = static_cast<int>(std::ceil(half)) + 1;
-  const int leastEdges = std::max(3, static_cast<int>(half));
-  // Centres: cells whose centre lies in the box, with the whole rim on the cells.
-  const int cx0 = std::max(reach, (box.left - area.left) / 2), cx1 = std::min(cw - 1 - reach, (box.left + box.width - area.left) / 2);
-  const int cy0 = std::max(reach, (box.top - area.top) / 2), cy1 = std::min(ch - 1 - reach, (box.top + box.height - area.top) / 2);
+  work.strength.assign(cells, 0.0f);
+  work.across.assign(cells, 0.0f);
+  for (int cy = 1; cy + 1 < ch; ++cy) {
+    for (int cx = 1; cx + 1 < cw; ++cx) {
+      const std::size_t i = index(cx, cy);
+      if (work.trace[i] < threshold || work.trace[i] <= 0) continue;
+      const Structure j = CellStructure(work.planes, cw, i);
+      work.strength[i] = static_cast<float>(work.trace[i]);
+      work.across[i] = static_cast<float>(0.5 * std::atan2(2 * j.xy, j.xx - j.yy));
+    }
+  }
+  const float least = static_cast<float>(threshold);
+
+  // Each edge cell votes for the two points a radius away across its edge.
+  work.votes.assign(cells, 0.0f);
+  const double reach = radius / 2.0;
+  const auto splat = [&](double u, double v, float weight) {
+    const double fu = std::floor(u), fv = std::floor(v);
+    if (fu < 0 || fv < 0 || fu + 1 >= cw || fv + 1 >= ch) return;
+    const int iu = static_cast<int>(fu), iv = static_cast<int>(fv);
+    const float wu = static_cast<float>(u - fu), wv = static_cast<float>(v - fv);
+    work.votes[index(iu, iv)] += weight * (1 - wu) * (1 - wv);
+    work.votes[index(iu + 1, iv)] += weight * wu * (1 - wv);
+    work.votes[index(iu, iv + 1)] += weight * (1 - wu) * wv;
+    work.votes[index(iu + 1, iv + 1)] += weight * wu * wv;
+  };
+  for (int cy = 1; cy + 1 < ch; ++cy) {
+    for (int cx = 1; cx + 1 < cw; ++cx) {
+      const std::size_t i = index(cx, cy);
+      if (work.strength[i] <= 0 || work.strength[i] < least) continue;
+      // Only the ridge of an edge votes, the cell stronger than its neighbours across the edge:
+      // the soft shading inside a ball, broad and leaning towards its light, would pull the votes
+      // of balls packed in a rack that way.
+      const int sx = static_cast<int>(std::lround(std::cos(work.across[i]))), sy = static_cast<int>(std::lround(std::sin(work.across[i])));
+      if (work.strength[index(cx + sx, cy + sy)] > work.strength[i] || work.strength[index(cx - sx, cy - sy)] > work.strength[i]) continue;
+      const double nx = std::cos(work.across[i]) * reach, ny = std::sin(work.across[i]) * reach;
+      splat(cx + nx, cy + ny, 1.0f);
+      splat(cx - nx, cy - ny, 1.0f);
+    }
+  }
+
+  // Candidates: cells whose votes, with their neighbours', are the most round about and enough.
+  const double least3x3 = kLeastVoteShare * 2.0 * 3.14159265358979323846 * reach;
   work.candidates.clear();
-  constexpr int kMayFail = kRimDirections - kRimEdgesNeeded;
-  for (int cy = cy0; cy <= cy1; ++cy) {
-    for (int cx = cx0; cx <= cx1; ++cx) {
-      if (edgesIn(cx - boxSide, cy - boxSide, cx + boxSide, cy + boxSide) < leastEdges) continue;
+  const auto votes3x3 = [&](int cx, int cy) {
+    float sum = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) sum += work.votes[index(cx + dx, cy + dy)];
+    }
+    return sum;
+  };
+  work.summed.assign(cells, 0.0f);
+  for (int cy = 1; cy + 1 < ch; ++cy) {
+    for (int cx = 1; cx + 1 < cw; ++cx) work.summed[index(cx, cy)] = votes3x3(cx, cy);
+  }
+  for (int cy = 3; cy + 3 < ch; ++cy) {
+    for (int cx = 3; cx + 3 < cw; ++cx) {
+      const float v = work.summed[index(cx, cy)];
+      if (v < least3x3) continue;
       const int px = area.left + 2 * cx, py = area.top + 2 * cy;
       bool inside = false;
       for (const PixelBox& b : boxes) inside = inside || b.Contains(px, py);
       if (!inside) continue;
-      int failed = 0, rim = 0, strength = 0;
-      for (int d = 0; d < kRimDirections && failed <= kMayFail; ++d) {
-        const std::size_t k = static_cast<std::size_t>(d);
-        const std::uint32_t in = cell(cx + inX[k], cy + inY[k]), out = cell(cx + outX[k], cy + outY[k]);
-        const int contrast = ((in | out) & kHiddenCell) == 0 ? Contrast(in, out) : 0;
-        if (contrast > threshold) {
-          ++rim;
-          strength += std::min(contrast, 3 * threshold);
-        } else {
-          ++failed;
+      bool peak = true;
+      for (int dy = -1; dy <= 1 && peak; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const float w = work.summed[index(cx + dx, cy + dy)];
+          // Ties go to the first cell in reading order.
+          if (w > v || (w == v && (dy < 0 || (dy == 0 && dx < 0)))) {
+            peak = false;
+            break;
+          }
         }
       }
-      if (failed > kMayFail) continue;
-      work.candidates.push_back({rim, strength, cy * cw + cx});
+      if (peak) work.candidates.push_back({v, static_cast<int>(index(cx, cy))});
     }
   }
-  // The best rims first; each ball found takes the candidates near it.
   std::sort(work.candidates.begin(), work.candidates.end(), [](const RestingBallWork::Candidate& a, const RestingBallWork::Candidate& b) {
-    return a.rim != b.rim ? a.rim > b.rim : a.strength != b.strength ? a.strength > b.strength : a.cell < b.cell;
+    return a.votes != b.votes ? a.votes > b.votes : a.cell < b.cell;
   });
-  const double apart = 1.3 * radius;
+  if (work.candidates.size() > kMostCandidates) work.candidates.resize(kMostCandidates);
+
+  // Each candidate is judged by its rim at full resolution, and placed to a fraction of a pixel;
+  // of fits that claim the same ball, the best one is the ball.
+  const double edge = cloth.edge;
+  work.fits.clear();
   for (const RestingBallWork::Candidate& c : work.candidates) {
     const double x = area.left + 2.0 * (c.cell % cw) + 0.5, y = area.top + 2.0 * (c.cell / cw) + 0.5;
-    bool taken = false;
-    for (const RestingBall& b : found) taken = taken || (b.x - x) * (b.x - x) + (b.y - y) * (b.y - y) < apart * apart;
-    if (!taken) found.push_back({x, y, c.rim});
+    bool again = false;
+    for (const RimFit& f : work.fits) again = again || (f.x - x) * (f.x - x) + (f.y - y) * (f.y - y) < 1.0;
+    if (again) continue;
+    const std::optional<RimFit> fit = FitRim(frame, hidden, x, y, radius, edge);
+    if (!fit || !fit->Round()) continue;
+    bool inside = false;
+    for (const PixelBox& b : boxes) inside = inside || b.Contains(static_cast<int>(std::lround(fit->x)), static_cast<int>(std::lround(fit->y)));
+    if (inside) work.fits.push_back(*fit);
   }
-  // Each centre to the pixel: where the difference across a circle of the radius is greatest.
-  std::array<double, kRimDirections> cosines{}, sines{};
-  for (int d = 0; d < kRimDirections; ++d) {
-    cosines[static_cast<std::size_t>(d)] = std::cos(2.0 * kPi * d / kRimDirections);
-    sines[static_cast<std::size_t>(d)] = std::sin(2.0 * kPi * d / kRimDirections);
+  std::sort(work.fits.begin(), work.fits.end(), [](const RimFit& a, const RimFit& b) {
+    if (a.Better(b) != b.Better(a)) return a.Better(b);
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
+  const double apart = kApart * radius;
+  const auto taken = [&](double x, double y) {
+    for (const RestingBall& b : found) {
+      if ((b.x - x) * (b.x - x) + (b.y - y) * (b.y - y) < apart * apart) return true;
+    }
+    return false;
+  };
+  for (const RimFit& f : work.fits) {
+    if (!taken(f.x, f.y)) found.push_back({f.x, f.y, f.edges, f.spread});
   }
-  const auto pixel = [&](double x, double y, bool* ok) -> Colour {
-    const int ix = static_cast<int>(std::lround(x)), iy = static_cast<int>(std::lround(y));
-    if (ix < 0 || iy < 0 || ix >= frame.Width() || iy >= frame.Height() || (masked && hidden.Out(ix, iy))) {
-      *ok = false;
-      return 0;
-    }
-    return frame.At(ix, iy);
-  };
-  const auto across = [&](double x0, double y0) {
-    long long sum = 0;
-    for (std::size_t d = 0; d < cosines.size(); ++d) {
-      bool ok = true;
-      const Colour in = pixel(x0 + cosines[d] * (radius - 1.5), y0 + sines[d] * (radius - 1.5), &ok);
-      const Colour out = pixel(x0 + cosines[d] * (radius + 1.5), y0 + sines[d] * (radius + 1.5), &ok);
-      if (!ok) continue;
-      sum += std::abs(static_cast<int>(RedOf(in)) - static_cast<int>(RedOf(out))) +
-             std::abs(static_cast<int>(GreenOf(in)) - static_cast<int>(GreenOf(out))) +
-             std::abs(static_cast<int>(BlueOf(in)) - static_cast<int>(BlueOf(out)));
-    }
-    return sum;
-  };
-  for (RestingBall& b : found) {
-    const double x0 = std::floor(b.x), y0 = std::floor(b.y);
-    long long best = -1;
-    double bx = b.x, by = b.y;
-    for (int dy = -3; dy <= 3; ++dy) {
-      for (int dx = -3; dx <= 3; ++dx) {
-        const long long sum = across(x0 + dx, y0 + dy);
-        if (sum > best) {
-          best = sum;
-          bx = x0 + dx;
-          by = y0 + dy;
-        }
+
+  // A ball packed among others (in a rack) whose own rim votes little, as one of nearly the
+  // cloth's colour does, has found neighbours all round: where two touching balls and a third one
+  // leave room for it, it is looked for there.
+  const double touchLow = kTouchingLow * radius, touchHigh = kTouchingHigh * radius;
+  work.seeds.clear();
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    for (std::size_t j = i + 1; j < found.size(); ++j) {
+      const double dx = found[j].x - found[i].x, dy = found[j].y - found[i].y, d = std::sqrt(dx * dx + dy * dy);
+      if (d < touchLow || d > touchHigh) continue;
+      const double mx = (found[i].x + found[j].x) / 2, my = (found[i].y + found[j].y) / 2;
+      const double h = d * std::sqrt(3.0) / 2;
+      for (const double side : {-1.0, 1.0}) {
+        const double x = mx - side * dy / d * h, y = my + side * dx / d * h;
+        if (taken(x, y)) continue;
+        int neighbours = 0;
+        for (const RestingBall& b : found) neighbours += (b.x - x) * (b.x - x) + (b.y - y) * (b.y - y) <= touchHigh * touchHigh;
+        if (neighbours < kSeedNeighbours) continue;
+        bool again = false;
+        for (const auto& [sx, sy] : work.seeds) again = again || (sx - x) * (sx - x) + (sy - y) * (sy - y) < 4.0;
+        if (!again) work.seeds.emplace_back(x, y);
       }
     }
-    b.x = bx;
-    b.y = by;
+  }
+  for (const auto& [x, y] : work.seeds) {
+    if (taken(x, y)) continue;
+    const std::optional<RimFit> fit = FitRim(frame, hidden, x, y, radius, edge);
+    if (!fit || !fit->RoundAmongBalls() || taken(fit->x, fit->y)) continue;
+    bool inside = false;
+    for (const PixelBox& b : boxes) inside = inside || b.Contains(static_cast<int>(std::lround(fit->x)), static_cast<int>(std::lround(fit->y)));
+    if (inside) found.push_back({fit->x, fit->y, fit->edges, fit->spread});
   }
   return found;
 }

@@ -1,51 +1,66 @@
 #pragma once
 
 // Finding the balls on the table in one still scene without a picture of the empty table (the
-// learner has no right one yet). A ball is a disc of the layout's radius with a closed edge: along
-// nearly all of its rim the colour just inside differs from the colour just outside, by more than
-// the cloth's own texture differs from itself. That holds for a ball of the cloth's colour too
-// (its shading darkens one side and lights the other), for touching balls (the gaps between them
-// and the shading at the point they touch), against a cushion and in a pocket's jaw (the part that
-// shows). It does not hold for a straight edge (a cushion, a cue, a guide line), which crosses the
-// rim twice, nor for texture. Round artwork of a ball's size is found as well; the learner decides
-// what to do with it.
+// learner has no right one yet). A ball is a disc of the layout's radius with a closed edge: the
+// colour changes fast all along its rim, whatever lies beyond it. That holds for a ball of the
+// cloth's colour too (its shading darkens one side and lights the other), for touching balls (the
+// seam their shading makes where they meet), against a cushion and in a pocket's jaw (the part
+// that shows). Candidates come from the edges of a half-resolution picture, each voting for the
+// point a radius away across it; each candidate is then judged by its rim at full resolution
+// (rim_fit.h), which also places its centre to a fraction of a pixel. Round artwork of a ball's
+// size is found as well; the learner decides what to do with it.
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "image/image.h"
+#include "learning/rim_fit.h"
 #include "learning/sample_mask.h"
 #include "platform/platform.h"
 
 namespace vyr {
 
 struct RestingBall {
-  double x = 0, y = 0;  // the centre, picture pixels (within a pixel)
-  int rim = 0;          // how many of the rim's kRimDirections show an edge
+  double x = 0, y = 0;  // the centre, picture pixels, to a fraction of a pixel
+  int rim = 0;          // how many of the rays round it meet the rim's edge at the radius
+  double spread = 0;    // how far those edges lie from one circle (root mean square, pixels)
+  // How far the centre may be off, judged by how many edges placed it and how well they agree.
+  double Uncertainty() const;
 };
-
-// Directions around the rim that are looked at, and how many must show an edge.
-inline constexpr int kRimDirections = 24;
-inline constexpr int kRimEdgesNeeded = 16;
-
-// The pixels the learner leaves out around a ball found at a centre: the ball, its blended edge
-// and the centre's uncertainty.
-constexpr double RestingBallMaskRadius(double radius) { return radius + 3.0; }
 
 // Working space kept between scenes.
 struct RestingBallWork {
-  std::vector<std::uint32_t> cells;     // half-resolution picture: sums of 2 x 2 pixels, and a hidden bit
-  std::vector<std::int32_t> edges;      // summed-area table of the cells with an edge
-  std::vector<std::uint32_t> contrasts; // a sample of neighbouring cells' differences
+  std::array<std::vector<std::int16_t>, 3> planes;  // half-resolution picture: red, green, blue of 2 x 2 pixels summed
+  std::vector<std::uint8_t> hiddenCell;             // a cell holds a hidden pixel
+  std::vector<std::int32_t> trace;                  // each cell's gradient: its square
+  std::vector<float> strength, across;              // that of an edge, and the direction across it
+  std::vector<float> votes, summed;                 // votes for centres, and summed over 3 x 3 cells
   struct Candidate {
-    int rim = 0, strength = 0, cell = 0;
+    float votes = 0;
+    int cell = 0;
   };
   std::vector<Candidate> candidates;
+  std::vector<RimFit> fits;
+  std::vector<std::pair<double, double>> seeds;  // places between touching balls to look at
 };
+
+// What counts as an edge on this cloth, measured on the whole table so that a small part of it
+// (round a ball that moved) is judged as the whole is: the least gradient of a half-resolution
+// cell that may vote for a centre, and the least change across a ball's rim (rim_fit.h).
+struct ClothTexture {
+  double gradient = 0;
+  double edge = 0;
+};
+ClothTexture MeasureCloth(const Image& frame, const SampleMask& hidden, PixelBox area);
 
 // The balls of radius `radius` (picture pixels) whose centres lie in one of `centres` (boxes of
 // the frame: where a ball on the cloth may lie, and around each pocket's point for a ball in its
-// jaw). Pixels left out by `hidden` show no edge. At most one ball within 1.3 radii of another.
+// jaw). Pixels left out by `hidden` show nothing. At most one ball within 1.3 radii of another.
+std::vector<RestingBall> FindRestingBalls(const Image& frame, const std::vector<PixelBox>& centres, double radius,
+                                          const SampleMask& hidden, const ClothTexture& cloth, RestingBallWork& work);
+// The same, the cloth measured over the boxes.
 std::vector<RestingBall> FindRestingBalls(const Image& frame, const std::vector<PixelBox>& centres, double radius,
                                           const SampleMask& hidden, RestingBallWork& work);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vyr {
 
@@ -62,8 +63,19 @@ void SampleMask::Add(const SampleMask& other) {
   const PixelBox b = other.bounds_;
   for (int y = b.top; y < b.top + b.height; ++y) {
     if (!other.rowUsed_[static_cast<std::size_t>(y)]) continue;
-    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-    for (int x = b.left; x < b.left + b.width; ++x) bits_[at + static_cast<std::size_t>(x)] |= other.bits_[at + static_cast<std::size_t>(x)];
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(b.left);
+    std::uint8_t* to = bits_.data() + at;
+    const std::uint8_t* from = other.bits_.data() + at;
+    // Eight pixels at a time where the row allows.
+    int x = 0;
+    for (; x + 8 <= b.width; x += 8) {
+      std::uint64_t a, c;
+      std::memcpy(&a, to + x, 8);
+      std::memcpy(&c, from + x, 8);
+      a |= c;
+      std::memcpy(to + x, &a, 8);
+    }
+    for (; x < b.width; ++x) to[x] |= from[x];
     rowUsed_[static_cast<std::size_t>(y)] = 1;
   }
   bounds_ = UnionBox(bounds_, b);

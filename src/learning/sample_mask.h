@@ -4,6 +4,7 @@
 // drawing, other programs' windows above the game, the balls resting on the cloth. The learner
 // leaves them out of that sample's vote; they wait until a later sample shows them.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,36 @@ class SampleMask {
   }
   // Pixels of `box` left out.
   long long CountIn(PixelBox box) const;
+
+  // Calls f(from, to, out) for the runs of columns of row y in [left, right), in order, each either
+  // wholly left out (out true) or wholly not.
+  template <class F>
+  void ForRuns(int y, int left, int right, F&& f) const {
+    if (left >= right) return;
+    if (y < 0 || y >= height_ || !rowUsed_[static_cast<std::size_t>(y)]) {
+      f(left, right, false);
+      return;
+    }
+    const std::uint8_t* row = bits_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    // Pixels outside the bounds are never set.
+    const int inFrom = std::max(left, bounds_.left), inTo = std::min(right, bounds_.left + bounds_.width);
+    if (inFrom >= inTo) {
+      f(left, right, false);
+      return;
+    }
+    int x = left;
+    if (x < inFrom) {
+      f(x, inFrom, false);
+      x = inFrom;
+    }
+    while (x < inTo) {
+      const bool out = row[x] != 0;
+      const int from = x;
+      while (x < inTo && (row[x] != 0) == out) ++x;
+      f(from, x, out);
+    }
+    if (inTo < right) f(inTo, right, false);
+  }
 
   // Calls f(from, to) for every run of columns of row y in [left, right) that is not left out.
   template <class F>

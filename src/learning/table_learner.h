@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "image/image.h"
+#include "learning/mirror_fill.h"
 #include "learning/resting_balls.h"
 #include "learning/sample_mask.h"
+#include "learning/scene_objects.h"
 #include "platform/platform.h"
 
 namespace vyr {
@@ -81,10 +83,6 @@ class TableLearner {
   static constexpr int kConfirmScenes = 3;
   // Scenes recognised when they come again.
   static constexpr std::size_t kRememberedScenes = 16;
-  // A disc found at the same place, looking the same, in so many voting scenes in a row is taken
-  // for round artwork (a spot, a logo) and votes from then on: no ball rests that long while the
-  // others are played.
-  static constexpr int kArtworkScenes = 20;
   // Pixels under the balls of the latest scene count as learned (they wait for the balls to
   // move) only while the balls cover at most this share of the reach; more is no game of balls.
   static constexpr int kMostUnderBallsPercent = 20;
@@ -127,16 +125,18 @@ class TableLearner {
   LearnPhase Phase() const { return phase_; }
   bool Suspect() const { return suspect_; }
   // Learning again after the artwork changed, and nothing settled yet.
-  bool Relearning() const { return relearning_ && settledInReach_ + filledInReach_ == 0; }
+  bool Relearning() const { return relearning_ && settledInReach_ + fill_.FilledInReach() == 0; }
   // The picture the ball finder compares with: the built-in one (unchecked, fitting, or while a
-  // change is suspected), else the built-in one with every settled pixel in its learned colour.
+  // change is suspected), else the built-in one with every pixel a scene has shown in the colour
+  // its vote leads with (settled or not: what a scene shows of a pixel with the balls left out is
+  // the table), or the colour of its mirror where it is filled.
   const Image& InUse() const { return phase_ == LearnPhase::Unchecked || phase_ == LearnPhase::BuiltIn || suspect_ ? builtIn_ : picture_; }
   // Changes whenever the picture in use may have changed.
   std::uint64_t InUseVersion() const { return inUseVersion_; }
   // The learned picture itself, whatever is in use (the picture to save).
   const Image& Learned() const { return picture_; }
   // The balls found resting in the latest new still scene.
-  const std::vector<RestingBall>& RestingBalls() const { return balls_; }
+  const std::vector<RestingBall>& RestingBalls() const { return objects_.Balls(); }
   // The learned share of the finder's reach, 0 to 1: settled pixels, pixels filled from their
   // mirrors, and pixels not yet learned that the latest new scene could not show (under its
   // resting balls or a window), which are learned once those have moved.
@@ -147,16 +147,10 @@ class TableLearner {
   // Pixels of the whole picture that are neither settled nor filled, and the box around them.
   long long Undecided(PixelBox* box) const;
   // Whether the pixel's colour is learned: settled, or taken from a mirror.
-  bool Decided(int x, int y) const { return Settled(Index(x, y)) || filled_[Index(x, y)] != 0; }
+  bool Decided(int x, int y) const { return Settled(Index(x, y)) || fill_.Filled(Index(x, y)); }
   int Scenes() const { return scenes_; }
 
  private:
-  struct Vote {
-    std::uint32_t value;
-    Colour colour() const { return value & 0xFFFFFFu; }
-    int lead() const { return static_cast<int>(value >> 24); }
-  };
-
   FrameOutcome Judge(const Image& frame, FrameOutcome out);
   // Whether the frame's scene is new; a new scene is remembered.
   bool Remember(std::uint64_t sceneHash);
@@ -165,18 +159,10 @@ class TableLearner {
   double Disagreement(const Image& frame, const Image& picture, bool onlySettled, long long* compared) const;
   // Counts a disagreeing or agreeing judgement; true when a change is confirmed.
   bool Strike(FrameOutcome& out, bool newScene);
+  // The scene's vote: what lies on the table is left out, the rest votes.
   void VoteFrame(const Image& frame, FrameOutcome& out);
-  // Finds the scene's resting balls and leaves them out of its vote (voteMask_).
-  void MaskBalls(const Image& frame, FrameOutcome& out);
-  // The colour the picture shows for a pixel that is neither settled nor filled.
+  // The colour a pixel shows in the picture when it is neither settled nor filled.
   Colour Unsettled(std::size_t i) const { return votes_[i] != 0 ? (votes_[i] & 0xFFFFFFu) : (builtIn_.Empty() ? 0 : builtIn_.Row(0)[i]); }
-  // Lets pixels still under a ball take the settled colour of a mirror pixel where the
-  // table is symmetric around them. Returns how many pixels of the picture changed.
-  long long Fill(bool holesMarked);
-  // The blocks of the reach that hold an unsettled pixel, marked by the vote or by the fill.
-  static constexpr int kHoleBlock = 8;
-  void ClearHoles();
-  std::uint8_t* HoleRow(int y);
   void BeginLearning(bool afterChange);
   void SetPhase(LearnPhase phase);
   void Bump() { ++inUseVersion_; }
@@ -191,13 +177,9 @@ class TableLearner {
   Image builtIn_;  // the layout's size; empty when there is none
   Image picture_;  // the built-in picture with every pixel learned so far in its learned colour
   std::vector<std::uint32_t> votes_;  // per pixel: lead << 24 | colour
-  std::vector<std::uint8_t> filled_;  // per pixel: 1 when its colour comes from a mirror
-  std::vector<std::uint32_t> filledList_;  // the pixels filled, by index
-  // Working space of the fill, kept between scenes.
-  std::vector<std::uint8_t> holes_, near_, scratch_;
-  int holesWide_ = 0;
-  std::array<std::vector<std::int32_t>, 3> compared_, mismatched_;
-  long long settledInReach_ = 0, filledInReach_ = 0;
+  std::vector<std::uint8_t> everSettled_;  // per pixel: 1 once it has been settled
+  MirrorFill fill_;
+  long long settledInReach_ = 0;
   long long waitingInReach_ = 0;  // undecided pixels of the reach the latest new scene could not show
   LearnPhase phase_ = LearnPhase::Unchecked;
   bool suspect_ = false;
@@ -207,17 +189,9 @@ class TableLearner {
   std::uint64_t inUseVersion_ = 1;
 
   SampleMask hidden_;    // of the frame being judged
-  SampleMask voteMask_;  // of the scene voting: hidden_, its resting balls and their edges
-  RestingBallWork ballWork_;
-  bool findBalls_ = true;
-  std::vector<RestingBall> balls_;      // of the latest new still scene
-  // Discs found at the same place in voting scenes in a row: where, how they look, how many scenes.
-  struct Standing {
-    double x = 0, y = 0;
-    std::uint64_t look = 0;
-    int scenes = 0;
-  };
-  std::vector<Standing> standing_;
+  SampleMask ballsMask_, changesMask_;  // of the scene voting: its resting balls, what else changed
+  SampleMask voteMask_;  // all that does not vote: hidden_, the balls, the changes
+  SceneObjects objects_;
   std::array<Image, 2> frames_;
   int current_ = 0;
   bool hasPrevious_ = false;

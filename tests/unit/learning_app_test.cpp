@@ -89,7 +89,11 @@ TEST(Learning, LearnsTheTableAndTheFinderFollows) {
   d.Show(ball);
   d.Ticks(2);
   EXPECT_EQ(d.sim.TableText(), "球台：学习中 0%");
-  EXPECT_FALSE(d.F2At(300, 250)) << "a ball found with a picture that does not fit";
+  // From the first still scene on the finder compares with the cloth that scene showed round the
+  // ball, not with a built-in picture that does not fit.
+  const auto first = d.F2At(302, 251);
+  ASSERT_TRUE(first) << "no ball found with the cloth of the first scene";
+  EXPECT_NE(*first, (ScreenPoint{kLeft + 302, kTop + 251}));
   const int scenes = d.PlayUntil("球台：已学会");
   ASSERT_GT(scenes, 0);
 
@@ -118,22 +122,28 @@ TEST(Learning, LearnsTheTableAndTheFinderFollows) {
   EXPECT_NE(*cursor, (ScreenPoint{kLeft + 302, kTop + 251}));
 }
 
-TEST(Learning, WhileLearningTheFinderHasTheSettledPixels) {
+TEST(Learning, WhileLearningTheFinderHasWhatTheScenesShowed) {
   LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
   d.Ticks(1);
   for (std::uint32_t s = 1; s <= 4; ++s) d.PlayScene(s);
   ASSERT_TRUE(IsLearningText(d.sim.TableText()));
-  long long learned = 0, builtIn = 0;
+  long long decided = 0, shownOnly = 0;
   const Image& picture = d.FinderPicture();
   for (int y = 0; y < picture.Height(); ++y) {
     for (int x = 0; x < picture.Width(); ++x) {
-      const bool decided = d.Learner().Decided(x, y);
-      EXPECT_EQ(picture.At(x, y), (decided ? d.table : d.builtIn).At(x, y));
-      (decided ? learned : builtIn) += 1;
+      const Colour c = picture.At(x, y);
+      if (d.Learner().Decided(x, y)) {
+        EXPECT_EQ(c, d.table.At(x, y));
+        ++decided;
+      } else if (c == d.table.At(x, y)) {
+        ++shownOnly;  // shown by a scene, not yet settled
+      } else {
+        EXPECT_EQ(c, d.builtIn.At(x, y));  // never shown, or under Vyr's window
+      }
     }
   }
-  EXPECT_GT(learned, 0);
-  EXPECT_GT(builtIn, 0);
+  EXPECT_GT(decided, 0);
+  EXPECT_GT(shownOnly, 0);
 }
 
 TEST(Learning, ABuiltInPictureThatFitsIsKeptAndLookedAtTwiceAMinute) {

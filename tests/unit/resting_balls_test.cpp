@@ -56,7 +56,7 @@ std::vector<std::pair<std::string, Image>> Cloths(int layout) {
   return {{"built-in", scene::SceneMaker(layout, 1).Table()}, {"textured", TexturedTable(layout)}, {"corner-lit", CornerLitTable(layout)}};
 }
 
-TEST(RestingBalls, DISABLED_FindsEveryBallOfARealTableAndNothingElse) {
+TEST(RestingBalls, FindsEveryBallOfARealTableAndNothingElse) {
   // A rack, touching pairs, balls against the cushions and in a pocket's jaw, lone balls.
   for (int layout = 1; layout <= 4; ++layout) {
     for (const auto& [cloth, table] : Cloths(layout)) {
@@ -86,7 +86,7 @@ std::vector<Truth> DrawRack(Image& frame, int layout, int count, double tipX, do
   return truth;
 }
 
-TEST(RestingBalls, DISABLED_FindsRacksOf15And22BallsOfOneColour) {
+TEST(RestingBalls, FindsRacksOf15And22BallsOfOneColour) {
   for (const int layout : {1, 2, 3, 4}) {
     for (const int count : {15, 22}) {
       for (const auto& [cloth, table] : Cloths(layout)) {
@@ -122,7 +122,7 @@ TEST(RestingBalls, FindsABallOfNearlyTheClothsColour) {
   }
 }
 
-TEST(RestingBalls, DISABLED_TheCueAndItsGuideLineAreNoBalls) {
+TEST(RestingBalls, TheCueAndItsGuideLineAreNoBalls) {
   for (int layout = 1; layout <= 4; ++layout) {
     for (const auto& [cloth, table] : Cloths(layout)) {
       Image frame = table;

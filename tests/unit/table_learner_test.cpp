@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "learning/table_learner.h"
@@ -138,26 +139,47 @@ TEST(TableLearner, ABuiltInPictureThatFitsNeedsNoLearning) {
   EXPECT_FALSE(fits.Relearning());
 }
 
+// Whether the pixel lies within half a pixel of the edge of a ball of the scene.
+bool AtABallsEdge(const std::vector<PlacedBall>& balls, int x, int y) {
+  for (const PlacedBall& b : balls) {
+    if (std::fabs(std::hypot(x - b.x, y - b.y) - kRadius) <= 0.5 + 0.71) return true;
+  }
+  return false;
+}
+
 TEST(TableLearner, LearnsATexturedTableFromMovingBalls) {
   const Image table = TexturedTable(kLayout);
   const Image builtIn = SymmetricTable(kLayout);
   TableLearner learner(kLayout, builtIn);
+  const PixelBox reach = learner.Geometry().reach;
   bool learned = false, partly = false;
+  std::vector<PlacedBall> shown;  // every ball shown so far
   for (int s = 0; s < 40 && !learned; ++s) {
-    Still(learner, Scene(table, kLayout, RandomBalls(kLayout, 10, 100 + static_cast<std::uint32_t>(s))));
+    const std::vector<PlacedBall> balls = RandomBalls(kLayout, 10, 100 + static_cast<std::uint32_t>(s));
+    shown.insert(shown.end(), balls.begin(), balls.end());
+    Still(learner, Scene(table, kLayout, balls));
     learned = learner.Phase() == LearnPhase::Learned;
     if (!learned) {
-      // While learning the finder compares with the built-in picture, the settled pixels in
-      // their learned colours.
-      // A pixel settles after a few scenes, and a ball passing over it can unsettle it again.
+      // While learning the finder compares with what the scenes showed of the table, balls left
+      // out, from the first scene on: never a ball, and the built-in picture only where no scene
+      // has shown the table yet. (A pixel at the very edge of a ball of nearly the cloth's colour
+      // may be taken for the cloth there, which it nearly is, until a later scene shows it.)
       partly = partly || (learner.SettledPercent() > 0 && learner.SettledPercent() < 100);
-      long long wrong = 0;
+      long long wrong = 0, atEdges = 0, shownCloth = 0;
       for (int y = 0; y < table.Height(); ++y) {
         for (int x = 0; x < table.Width(); ++x) {
-          wrong += learner.InUse().At(x, y) != (learner.Decided(x, y) ? table : builtIn).At(x, y);
+          const Colour c = learner.InUse().At(x, y);
+          const bool bad = c != table.At(x, y) && (c != builtIn.At(x, y) || learner.Decided(x, y));
+          const bool edge = bad && !learner.Decided(x, y) && AtABallsEdge(shown, x, y);
+          if (bad && !edge && wrong < 5) ADD_FAILURE() << "pixel " << x << ", " << y;
+          wrong += bad && !edge;
+          atEdges += edge;
+          shownCloth += reach.Contains(x, y) && c == table.At(x, y);
         }
       }
       EXPECT_EQ(wrong, 0) << "after " << s + 1 << " scenes";
+      EXPECT_LT(atEdges, 100) << "after " << s + 1 << " scenes";
+      EXPECT_GT(shownCloth * 10, 9LL * reach.width * reach.height) << "after " << s + 1 << " scenes";
     }
   }
   ASSERT_TRUE(learned);
@@ -223,7 +245,7 @@ TEST(TableLearner, ABallAtRestIsNeverLearnedAsTheTable) {
   // counts as learned with the ball's place waiting for it to move.
   const int scenes = PlayScenes(learner, table, 40, withIt);
   ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
-  PlayScenes(learner, table, TableLearner::kArtworkScenes - scenes, withIt, 300, false);
+  PlayScenes(learner, table, kArtworkShots - scenes, withIt, 300, false);
   EXPECT_FALSE(SpotDecided(learner));
   EXPECT_NE(learner.InUse().At(x, y), ballCentre);
   ExpectLearnedPixelsTrue(learner, table);
@@ -267,7 +289,12 @@ TEST(TableLearner, ChangedArtworkIsConfirmedByDistinctScenesAndLearnedAgain) {
   EXPECT_EQ(learner.Phase(), LearnPhase::Learning);
   EXPECT_TRUE(learner.Relearning());
   EXPECT_EQ(learner.Scenes(), 1);
-  EXPECT_EQ(learner.InUse(), builtIn);
+  // From then on the finder compares with what the new table's scenes show of it.
+  long long shown = 0;
+  for (int y = 0; y < after.Height(); ++y) {
+    for (int x = 0; x < after.Width(); ++x) shown += learner.InUse().At(x, y) == after.At(x, y);
+  }
+  EXPECT_GT(shown * 10, 9LL * after.Width() * after.Height());
   PlayScenes(learner, after, 40, {}, 950);
   EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
   EXPECT_FALSE(learner.Relearning());

@@ -1,0 +1,308 @@
+#include "learning/scene_objects.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "learning/scene_fingerprint.h"
+#include "learning/table_learner.h"
+
+namespace vyr {
+namespace {
+
+constexpr std::uint32_t kColourMask = 0xFFFFFFu;
+// The game blends a ball's edge from samples a quarter of a pixel apart: the outermost lie this far
+// from the pixel's centre.
+constexpr double kSampleReach = 0.375;
+// How far round a ball its finding looks (its rim's rays reach 5 pixels beyond the radius, their
+// samples a pixel to the side and one more for the blending): what must be unchanged for the ball
+// to be where it was.
+constexpr double kLookReach = 7.0;
+// Two balls' centres lie at least this many radii apart.
+constexpr double kApart = 1.3;
+
+// How a disc looks: its pixels within a ball's radius, less one.
+std::uint64_t DiscLook(const Image& frame, double cx, double cy, double radius) {
+  const int x0 = static_cast<int>(std::lround(cx)), y0 = static_cast<int>(std::lround(cy));
+  const int r = std::max(1, static_cast<int>(radius) - 1);
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(x0) << 32 ^ static_cast<std::uint64_t>(y0);
+  for (int y = std::max(0, y0 - r); y <= std::min(frame.Height() - 1, y0 + r); ++y) {
+    for (int x = std::max(0, x0 - r); x <= std::min(frame.Width() - 1, x0 + r); ++x) {
+      if ((x - x0) * (x - x0) + (y - y0) * (y - y0) <= r * r) h = (h ^ (frame.At(x, y) & kColourMask)) * 0x100000001B3ull;
+    }
+  }
+  return Mix(h);
+}
+
+bool Near(const RestingBall& a, const RestingBall& b, double radius) {
+  const double apart = kApart * radius;
+  return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) < apart * apart;
+}
+
+// The box of pixels within `reach` of a centre, cut to the frame.
+PixelBox Around(double cx, double cy, double reach, int width, int height) {
+  const int left = static_cast<int>(std::floor(cx - reach)), top = static_cast<int>(std::floor(cy - reach));
+  const int right = static_cast<int>(std::ceil(cx + reach)), bottom = static_cast<int>(std::ceil(cy + reach));
+  return ClipBox({left, top, right - left + 1, bottom - top + 1}, width, height);
+}
+
+}  // namespace
+
+void SceneObjects::Reset() {
+  hasPrevious_ = false;
+  standing_.clear();
+  balls_.clear();
+  artwork_ = 0;
+  changed_ = 0;
+}
+
+bool SceneObjects::Unchanged(const Image& frame, const SampleMask& hidden, const RestingBall& ball, double radius) const {
+  const PixelBox box = Around(ball.x, ball.y, radius + kLookReach, frame.Width(), frame.Height());
+  const bool masked = !hidden.Empty(), wasMasked = !previousHidden_.Empty();
+  for (int y = box.top; y < box.top + box.height; ++y) {
+    const Colour* now = frame.Row(y);
+    const Colour* before = previous_.Row(y);
+    for (int x = box.left; x < box.left + box.width; ++x) {
+      // What cannot be seen now or could not be then may have changed.
+      if ((masked && hidden.Out(x, y)) || (wasMasked && previousHidden_.Out(x, y))) return false;
+      if (((now[x] ^ before[x]) & kColourMask) != 0) return false;
+    }
+  }
+  return true;
+}
+
+void SceneObjects::MeasureTexture(const Image& frame, const SampleMask& hidden, PixelBox area) {
+  area = ClipBox(area, frame.Width(), frame.Height());
+  for (auto& d : differences_) d.clear();
+  const bool masked = !hidden.Empty();
+  for (int y = area.top; y < area.top + area.height; y += 7) {
+    const Colour* row = frame.Row(y);
+    for (int x = area.left; x + 1 < area.left + area.width; x += 5) {
+      if (masked && (hidden.Out(x, y) || hidden.Out(x + 1, y))) continue;
+      const Colour a = row[x], b = row[x + 1];
+      for (int c = 0; c < 3; ++c) {
+        differences_[c].push_back(std::abs(static_cast<int>((a >> (8 * c)) & 0xFFu) - static_cast<int>((b >> (8 * c)) & 0xFFu)));
+      }
+    }
+  }
+  for (int c = 0; c < 3; ++c) {
+    std::vector<int>& d = differences_[c];
+    texture_[c] = 0;
+    if (d.empty()) continue;
+    // Balls and their edges are a small part of the table: nine in ten differences are the cloth's.
+    const auto at = d.begin() + static_cast<std::ptrdiff_t>(d.size() * 9 / 10);
+    std::nth_element(d.begin(), at, d.end());
+    texture_[c] = *at;
+  }
+}
+
+void SceneObjects::AddFootprint(const Image& frame, const RestingBall& ball, double radius, std::span<const std::uint32_t> votes,
+                                SampleMask& mask) const {
+  const PixelBox box = Around(ball.x, ball.y, radius + kFootprintReach + 1, frame.Width(), frame.Height());
+  const double margin = ball.Uncertainty();
+  const double inner = radius - margin, outer = radius + margin, reach = radius + kFootprintReach;
+  const double rim = radius - 1.0;
+  for (int y = box.top; y < box.top + box.height; ++y) {
+    const Colour* row = frame.Row(y);
+    for (int x = box.left; x < box.left + box.width; ++x) {
+      const double dx = x - ball.x, dy = y - ball.y;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      // The pixel's sample nearest the centre: the ball blends into the pixel when it reaches it.
+      const double nx = std::max(0.0, std::fabs(dx) - kSampleReach), ny = std::max(0.0, std::fabs(dy) - kSampleReach);
+      const double nearest = std::sqrt(nx * nx + ny * ny);
+      if (nearest >= outer && d > reach) continue;
+      const std::uint32_t vote = votes[static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.Width()) + static_cast<std::size_t>(x)];
+      const bool known = (vote >> 24) >= 1;
+      const bool cloth = known && ((row[x] ^ vote) & kColourMask) == 0;
+      bool ball_ = false;
+      if (nearest < inner) {
+        // Inside: the ball, unless at its rim the pixel shows exactly the cloth seen there before.
+        ball_ = !(cloth && d >= rim);
+      } else if (nearest < outer) {
+        // Where the centre's uncertainty leaves it open, the cloth seen there before decides; where
+        // none was seen, whether the pixel looks like the cloth just beyond it, within the
+        // cloth's own texture.
+        if (known) {
+          ball_ = !cloth;
+        } else {
+          const double ux = dx / std::max(d, 1e-9), uy = dy / std::max(d, 1e-9);
+          const int ox = x + static_cast<int>(std::lround(ux * 1.5)), oy = y + static_cast<int>(std::lround(uy * 1.5));
+          ball_ = ox < 0 || oy < 0 || ox >= frame.Width() || oy >= frame.Height();
+          const Colour a = row[x], b = ball_ ? a : frame.At(ox, oy);
+          for (int c = 0; c < 3 && !ball_; ++c) {
+            ball_ = std::abs(static_cast<int>((a >> (8 * c)) & 0xFFu) - static_cast<int>((b >> (8 * c)) & 0xFFu)) > texture_[c];
+          }
+        }
+      } else {
+        // A little beyond: a pixel that differs from the cloth seen there before is still its edge.
+        ball_ = known && !cloth;
+      }
+      if (ball_) mask.AddPixel(x, y);
+    }
+  }
+}
+
+void SceneObjects::MarkChangedTiles(const Image& frame, const SampleMask& seen, PixelBox reach) {
+  tilesWide_ = (reach.width + kTile - 1) / kTile;
+  tilesHigh_ = (reach.height + kTile - 1) / kTile;
+  changedTiles_.assign(static_cast<std::size_t>(tilesWide_) * static_cast<std::size_t>(tilesHigh_), 0);
+  for (int y = reach.top; y < reach.top + reach.height; ++y) {
+    const Colour* now = frame.Row(y);
+    const Colour* before = previous_.Row(y);
+    std::uint8_t* tiles = changedTiles_.data() + static_cast<std::size_t>((y - reach.top) / kTile) * static_cast<std::size_t>(tilesWide_);
+    for (int t = 0; t < tilesWide_; ++t) {
+      if (tiles[t]) continue;
+      const int from = reach.left + t * kTile, to = std::min(from + kTile, reach.left + reach.width);
+      tiles[t] = std::memcmp(now + from, before + from, static_cast<std::size_t>(to - from) * sizeof(Colour)) != 0;
+    }
+  }
+  // What cannot be seen now or could not be then may have changed.
+  for (const SampleMask* mask : std::array<const SampleMask*, 2>{&seen, &previousHidden_}) {
+    const PixelBox box = IntersectBox(mask->Bounds(), reach);
+    for (int y = box.top; y < box.top + box.height; ++y) {
+      std::uint8_t* tiles = changedTiles_.data() + static_cast<std::size_t>((y - reach.top) / kTile) * static_cast<std::size_t>(tilesWide_);
+      for (int x = box.left; x < box.left + box.width; ++x) {
+        if (mask->Out(x, y)) tiles[(x - reach.left) / kTile] = 1;
+      }
+    }
+  }
+}
+
+std::vector<PixelBox> SceneObjects::ChangedRegions(PixelBox reach, double radius) const {
+  // A ball whose rays reach a changed pixel may be found otherwise now: the changed tiles grown by
+  // that reach, in connected regions, each as its box.
+  const int grow = static_cast<int>(std::ceil((radius + kLookReach) / kTile));
+  const int w = tilesWide_, h = tilesHigh_;
+  std::vector<std::uint8_t> grown(changedTiles_.size(), 0);
+  for (int ty = 0; ty < h; ++ty) {
+    for (int tx = 0; tx < w; ++tx) {
+      if (!changedTiles_[static_cast<std::size_t>(ty * w + tx)]) continue;
+      for (int y = std::max(0, ty - grow); y <= std::min(h - 1, ty + grow); ++y) {
+        for (int x = std::max(0, tx - grow); x <= std::min(w - 1, tx + grow); ++x) grown[static_cast<std::size_t>(y * w + x)] = 1;
+      }
+    }
+  }
+  std::vector<PixelBox> regions;
+  std::vector<int> stack;
+  for (int start = 0; start < w * h; ++start) {
+    if (grown[static_cast<std::size_t>(start)] != 1) continue;
+    int left = start % w, right = left, top = start / w, bottom = top;
+    grown[static_cast<std::size_t>(start)] = 2;
+    stack.assign(1, start);
+    while (!stack.empty()) {
+      const int t = stack.back();
+      stack.pop_back();
+      const int tx = t % w, ty = t / w;
+      left = std::min(left, tx);
+      right = std::max(right, tx);
+      top = std::min(top, ty);
+      bottom = std::max(bottom, ty);
+      const int next[4][2] = {{tx - 1, ty}, {tx + 1, ty}, {tx, ty - 1}, {tx, ty + 1}};
+      for (const auto& n : next) {
+        if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h || grown[static_cast<std::size_t>(n[1] * w + n[0])] != 1) continue;
+        grown[static_cast<std::size_t>(n[1] * w + n[0])] = 2;
+        stack.push_back(n[1] * w + n[0]);
+      }
+    }
+    regions.push_back(IntersectBox({reach.left + left * kTile, reach.top + top * kTile, (right - left + 1) * kTile, (bottom - top + 1) * kTile}, reach));
+  }
+  return regions;
+}
+
+void SceneObjects::Look(const Image& frame, const SampleMask& hidden, const LearnGeometry& geometry, std::span<const std::uint32_t> votes,
+                        SampleMask& balls, SampleMask& changes) {
+  const double r = geometry.ballRadius;
+  const SampleMask& seen = hidden.Width() == frame.Width() && hidden.Height() == frame.Height() ? hidden : SampleMask();
+  // The balls found: over the whole table in the first scene, and after it where the frame changed
+  // since the last scene (elsewhere the last scene's balls are still there, as they were).
+  std::vector<RestingBall> found;
+  if (!hasPrevious_) {
+    PixelBox all;
+    for (const PixelBox& b : geometry.ballCentres) all = UnionBox(all, b);
+    cloth_ = MeasureCloth(frame, seen, all);
+    MeasureTexture(frame, seen, all);
+    found = FindRestingBalls(frame, geometry.ballCentres, r, seen, cloth_, work_);
+  } else {
+    MarkChangedTiles(frame, seen, geometry.reach);
+    for (const PixelBox& region : ChangedRegions(geometry.reach, r)) {
+      std::vector<PixelBox> centres;
+      for (const PixelBox& b : geometry.ballCentres) {
+        const PixelBox part = IntersectBox(b, region);
+        if (!part.Empty()) centres.push_back(part);
+      }
+      if (centres.empty()) continue;
+      const std::vector<RestingBall> here = FindRestingBalls(frame, centres, r, seen, cloth_, work_);
+      found.insert(found.end(), here.begin(), here.end());
+    }
+  }
+
+  // The balls of the last scene whose surroundings have not changed are still there, as they were.
+  std::vector<Standing> next;
+  std::vector<RestingBall> gone;
+  bool shot = false;
+  if (hasPrevious_) {
+    for (const Standing& s : standing_) {
+      if (Unchanged(frame, seen, s.ball, r)) {
+        next.push_back(s);
+      } else {
+        gone.push_back(s.ball);
+        shot = true;
+      }
+    }
+  }
+  const std::size_t kept = next.size();
+  for (const RestingBall& b : found) {
+    bool known = false;
+    for (std::size_t i = 0; i < kept; ++i) known = known || Near(next[i].ball, b, r);
+    if (known) continue;
+    next.push_back({b, DiscLook(frame, b.x, b.y, r), 0});
+    shot = shot || hasPrevious_;
+  }
+  if (shot) {
+    for (std::size_t i = 0; i < kept; ++i) next[i].shots = std::min(next[i].shots + 1, kArtworkShots);
+  }
+  balls_.clear();
+  artwork_ = 0;
+  for (const Standing& s : next) {
+    balls_.push_back(s.ball);
+    if (s.shots >= kArtworkShots) {
+      ++artwork_;
+    } else {
+      AddFootprint(frame, s.ball, r, votes, balls);
+    }
+  }
+
+  // What changed since the last scene where no ball came or went: a cue held still, a ball missed.
+  changed_ = 0;
+  if (hasPrevious_) {
+    explained_.Reset(frame.Width(), frame.Height());
+    for (const RestingBall& b : balls_) explained_.AddDisc(b.x, b.y, r + kFootprintReach + 1);
+    for (const RestingBall& b : gone) explained_.AddDisc(b.x, b.y, r + kFootprintReach + 1);
+    const PixelBox reach = geometry.reach;
+    const bool masked = !seen.Empty(), wasMasked = !previousHidden_.Empty();
+    for (int y = reach.top; y < reach.top + reach.height; ++y) {
+      const Colour* now = frame.Row(y);
+      const Colour* before = previous_.Row(y);
+      const std::uint8_t* tiles = changedTiles_.data() + static_cast<std::size_t>((y - reach.top) / kTile) * static_cast<std::size_t>(tilesWide_);
+      for (int x = reach.left; x < reach.left + reach.width; ++x) {
+        if (!tiles[(x - reach.left) / kTile]) {
+          x = reach.left + ((x - reach.left) / kTile + 1) * kTile - 1;
+          continue;
+        }
+        if (((now[x] ^ before[x]) & kColourMask) == 0) continue;
+        if ((masked && seen.Out(x, y)) || (wasMasked && previousHidden_.Out(x, y)) || explained_.Out(x, y)) continue;
+        changes.AddPixel(x, y);
+        ++changed_;
+      }
+    }
+  }
+
+  standing_ = std::move(next);
+  previous_ = frame;
+  previousHidden_.Reset(frame.Width(), frame.Height());
+  previousHidden_.Add(seen);
+  hasPrevious_ = true;
+}
+
+}  // namespace vyr

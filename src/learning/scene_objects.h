@@ -1,0 +1,92 @@
+#pragma once
+
+// What lies on the table in a still scene, as far as the learner can tell without a right picture
+// of the empty table: the balls at rest, found by their rims (resting_balls.h) or still where the
+// last scene had them, and whatever else changed since the last scene that no ball explains (the
+// game's cue and its guide line held still while the player thinks, a ball the finding missed as
+// it moved). None of it may vote for the table in this scene.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "image/image.h"
+#include "learning/resting_balls.h"
+#include "learning/sample_mask.h"
+#include "platform/platform.h"
+
+namespace vyr {
+
+struct LearnGeometry;
+
+// Round artwork: a disc found at one place, looking the same, through so many shots in a row (scenes
+// in which some other ball moved) is taken for part of the table and votes from then on. No ball
+// rests that long while the others are played; a ball that does is learned as the table until it
+// moves, and then corrected within a few scenes.
+inline constexpr int kArtworkShots = 60;
+
+// The pixels a ball at a centre covers: every pixel whose square comes within `radius` of the
+// centre, sampled as the game's blending samples it. Where the centre's uncertainty leaves that
+// open, the cloth seen there before decides.
+// Pixels this far beyond the radius still belong to the ball when they differ from the cloth the
+// learner has already seen there (an edge blended wider than usual).
+inline constexpr double kFootprintReach = 2.0;
+
+class SceneObjects {
+ public:
+  // Forgets the last scene: the next one is looked at as if it were the first.
+  void Reset();
+
+  // Looks at a new still scene `frame` (pixels that `hidden` leaves out show nothing): adds to
+  // `balls` the pixels of the balls at rest, to `changes` what else changed since the last scene
+  // (both masks of the frame's size). `votes` is the learner's vote per pixel (lead << 24 |
+  // colour): where it already knows the cloth, a pixel at a ball's rim that shows exactly that
+  // cloth is no part of the ball, and one a little beyond that does not is. The scene becomes the
+  // last scene.
+  void Look(const Image& frame, const SampleMask& hidden, const LearnGeometry& geometry, std::span<const std::uint32_t> votes,
+            SampleMask& balls, SampleMask& changes);
+
+  // The balls of the last scene (found, or still where the scene before had them), and those of
+  // them that count as artwork.
+  const std::vector<RestingBall>& Balls() const { return balls_; }
+  int ArtworkDiscs() const { return artwork_; }
+  // Pixels of the last scene left out as changed since the scene before, not by a ball.
+  long long ChangedPixels() const { return changed_; }
+
+ private:
+  struct Standing {
+    RestingBall ball;
+    std::uint64_t look = 0;  // the pixels of its disc
+    int shots = 0;           // shots it has stood through unchanged
+  };
+
+  // Whether the pixels round a ball of the last scene are the same in `frame`.
+  bool Unchanged(const Image& frame, const SampleMask& hidden, const RestingBall& ball, double radius) const;
+  void AddFootprint(const Image& frame, const RestingBall& ball, double radius, std::span<const std::uint32_t> votes,
+                    SampleMask& mask) const;
+  // The tiles of the reach in which the frame differs from the last scene (a pixel changed, or is
+  // hidden now or was then), and the boxes in which balls must be looked for again because of them.
+  static constexpr int kTile = 16;
+  void MarkChangedTiles(const Image& frame, const SampleMask& seen, PixelBox reach);
+  // How much neighbouring pixels of the cloth differ, per channel (red, green, blue), at most but
+  // for a few in ten: the texture of the cloth.
+  void MeasureTexture(const Image& frame, const SampleMask& hidden, PixelBox area);
+  std::vector<PixelBox> ChangedRegions(PixelBox reach, double radius) const;
+
+  bool hasPrevious_ = false;
+  Image previous_;               // the last scene
+  SampleMask previousHidden_;    // what was hidden in it
+  std::vector<Standing> standing_;
+  std::vector<RestingBall> balls_;
+  int artwork_ = 0;
+  long long changed_ = 0;
+  RestingBallWork work_;
+  SampleMask explained_;  // working space: pixels a ball accounts for
+  ClothTexture cloth_;    // measured on the first scene
+  int texture_[3] = {0, 0, 0};
+  std::vector<int> differences_[3];  // working space of MeasureTexture
+  std::vector<std::uint8_t> changedTiles_;
+  int tilesWide_ = 0, tilesHigh_ = 0;
+};
+
+}  // namespace vyr

@@ -1,0 +1,248 @@
+#pragma once
+
+// A game played on the practice table, as Vyr's learner meets it in real play, without a screen:
+// the practice table's own scene (a cloth Vyr has never seen, the rack, the break, then shots that
+// move the cue ball and one object ball while every other ball rests, the cue held still before
+// each shot) on the game's clock, sampled by the learner every tracker tick. After each shot,
+// while the balls rest, F2 is tried on the balls at rest: the ball finder with the learner's
+// picture in use against the ball finder with the true picture of the empty table.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "cloth_art.h"
+#include "learning/table_learner.h"
+#include "make_assets.h"
+#include "platform/sim/sim_desktop.h"
+#include "scene.h"
+
+namespace vyr::testing {
+
+enum class ReplayCloth { BuiltIn, Textured, Lit };
+
+struct ReplaySetup {
+  int layout = 3;
+  ReplayCloth cloth = ReplayCloth::Textured;
+  std::uint32_t seed = 31;
+  std::int64_t shotMs = 12000;  // a shot every so many milliseconds, the first one the break
+  bool cue = true;              // the cue held still before each shot
+  std::int64_t tickMs = 2000;   // the tracker's tick
+  std::int64_t firstTickMs = 700;
+};
+
+// One F2 on a ball at rest, right after a shot.
+struct ReplayAim {
+  int shot = 0;
+  int ball = 0;
+  int rested = 0;        // shots the ball has rested through
+  int x = 0, y = 0;      // the point, window pixels
+  bool truthFound = false, found = false;
+  int truthX = 0, truthY = 0, foundX = 0, foundY = 0;
+  bool Exact() const { return found == truthFound && (!found || (foundX == truthX && foundY == truthY)); }
+};
+
+class GameReplay {
+ public:
+  explicit GameReplay(const ReplaySetup& setup)
+      : setup_(setup), geometry_(LearnGeometryOf(setup.layout)) {
+    const Image builtIn = assets::DrawTable(setup.layout).image;
+    truth_ = setup.cloth == ReplayCloth::Textured ? scene::Textured(builtIn, setup.layout)
+             : setup.cloth == ReplayCloth::Lit    ? scene::LitFromSide(builtIn, setup.layout, "left")
+                                                  : builtIn;
+    learner_ = std::make_unique<TableLearner>(setup.layout, builtIn);
+    practice::SceneSetup s;
+    s.layout = setup.layout;
+    s.ownPicture = &truth_;
+    s.placement = practice::Placement::Game;
+    s.seed = setup.seed;
+    s.cue = setup.cue;
+    scene_ = std::make_unique<practice::Scene>(s, [](int) -> const Image* { return nullptr; });
+    scene_->Start(scene_->DefaultSize());
+    holds_ = scene_->CueHolds();
+    movedAt_.assign(scene_->Balls().size(), 0);
+    nextTickMs_ = setup.firstTickMs;
+    nextShotMs_ = setup.shotMs;
+  }
+
+  TableLearner& Learner() { return *learner_; }
+  const Image& Truth() const { return truth_; }
+  int ShotsPlayed() const { return scene_->ShotsPlayed(); }
+  std::int64_t NowMs() const { return nowMs_; }
+  const std::vector<ReplayAim>& Aims() const { return aims_; }
+  // When the learner first said the table is learned; -1: not yet.
+  std::int64_t LearnedAtMs() const { return learnedAtMs_; }
+  // Every frame the learner judged: whether it voted as a new scene, and how long the learner took.
+  const std::vector<std::pair<bool, double>>& FrameTimes() const { return frameTimes_; }
+
+  // Plays until the clock reaches `untilMs`; after each shot (at `aimAfterMs` into its rest) tries
+  // F2 on every ball that has rested through `minRest` shots or more.
+  void PlayUntil(std::int64_t untilMs, int minRest = 1, std::int64_t aimAfterMs = 1500) {
+    while (true) {
+      std::int64_t next = std::min(nextTickMs_, nextShotMs_);
+      const std::int64_t hold = NextHoldMs();
+      if (hold >= 0) next = std::min(next, hold);
+      const std::int64_t aim = aimPending_ ? lastShotMs_ + aimAfterMs : -1;
+      if (aim >= 0) next = std::min(next, aim);
+      if (next > untilMs) break;
+      nowMs_ = next;
+      if (next == nextShotMs_) {
+        Shoot();
+      } else if (next == hold) {
+        scene_->HoldCue(holds_[nextHold_++].aim);
+      } else if (next == aim) {
+        aimPending_ = false;
+        TryAims(minRest);
+      } else {
+        Tick();
+      }
+    }
+    nowMs_ = untilMs;
+  }
+
+  // The frame the window shows now, cut to the layout's picture.
+  Image Frame() {
+    const Image& window = scene_->Frame();
+    Image frame(geometry_.width, geometry_.height, 0);
+    for (int y = 0; y < geometry_.height && y < window.Height(); ++y) {
+      std::copy_n(window.Row(y), std::min(geometry_.width, window.Width()), frame.Row(y));
+    }
+    return frame;
+  }
+
+  // Where the ball finder finds a ball under (x, y) of the game window `window` with `reference`
+  // as the empty table, in the hot-key mode; false: no ball.
+  bool Find(const Image& window, const Image& reference, int x, int y, int* cx, int* cy) const {
+    SimDesktop sim(window.Width(), window.Height());
+    App app(sim);
+    sim.Attach(app);
+    sim.AddWindow(std::string(kGameWindowTitle), 1, {0, 0, window.Width(), window.Height()}, window);
+    for (int layout = 1; layout <= 4; ++layout) app.tracking.ballRadiusTable[static_cast<std::size_t>(layout)] = kBallRadiusTable[layout];
+    app.detection.pic[static_cast<std::size_t>(setup_.layout)] = reference;
+    sim.Run([&] { TrackerTick(app); });
+    app.tracking.tableType = static_cast<std::uint8_t>(setup_.layout);
+    app.settings.option1 = 2;
+    ScreenPoint centre;
+    sim.Run([&] { centre = FindBall(app, ScreenPoint{x, y}); });
+    *cx = centre.x;
+    *cy = centre.y;
+    return app.detection.ballFound;
+  }
+
+  // How many scenes at rest (a shot's rest, from the shot to the next) showed each pixel with no
+  // ball within `reach` pixels beyond a ball's radius.
+  std::vector<int> SeenUncovered(double reach = 2.0) const {
+    std::vector<int> counts(static_cast<std::size_t>(geometry_.width) * static_cast<std::size_t>(geometry_.height), 0);
+    const double r = geometry_.ballRadius + reach;
+    for (std::size_t k = 0; k + 1 < rests_.size(); ++k) {
+      std::vector<std::uint8_t> covered(counts.size(), 0);
+      for (const scene::BallCentre& c : rests_[k]) {
+        for (int y = std::max(0, static_cast<int>(c.y - r) - 1); y <= std::min(geometry_.height - 1, static_cast<int>(c.y + r) + 1); ++y) {
+          for (int x = std::max(0, static_cast<int>(c.x - r) - 1); x <= std::min(geometry_.width - 1, static_cast<int>(c.x + r) + 1); ++x) {
+            if ((x - c.x) * (x - c.x) + (y - c.y) * (y - c.y) <= r * r) covered[static_cast<std::size_t>(y * geometry_.width + x)] = 1;
+          }
+        }
+      }
+      for (std::size_t i = 0; i < counts.size(); ++i) counts[i] += covered[i] == 0;
+    }
+    return counts;
+  }
+
+  // Cloth pixels shown uncovered in three scenes at rest that the learned picture has wrong.
+  long long WrongSeenThrice(long long* checked = nullptr) const {
+    const std::vector<int> seen = SeenUncovered();
+    const Image& learned = learner_->Learned();
+    long long wrong = 0, count = 0;
+    for (int y = 0; y < geometry_.height; ++y) {
+      for (int x = 0; x < geometry_.width; ++x) {
+        if (seen[static_cast<std::size_t>(y * geometry_.width + x)] < 3 || !scene::IsClothPixel(truth_, setup_.layout, x, y)) continue;
+        ++count;
+        wrong += ((learned.At(x, y) ^ truth_.At(x, y)) & 0xFFFFFFu) != 0;
+      }
+    }
+    if (checked) *checked = count;
+    return wrong;
+  }
+
+ private:
+  std::int64_t NextHoldMs() const {
+    if (nextHold_ >= holds_.size()) return -1;
+    return lastShotMs_ + static_cast<std::int64_t>(std::llround(holds_[nextHold_].at * static_cast<double>(setup_.shotMs)));
+  }
+
+  void Shoot() {
+    rests_.push_back(OnTableCentres());
+    const std::vector<scene::BallCentre> before = scene_->Balls();
+    const std::vector<bool> onBefore = scene_->OnTable();
+    scene_->Shoot();
+    const int shot = scene_->ShotsPlayed();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      if (!(before[i] == scene_->Balls()[i]) || onBefore[i] != scene_->OnTable()[i]) movedAt_[i] = shot;
+    }
+    lastShotMs_ = nowMs_;
+    nextShotMs_ = nowMs_ + setup_.shotMs;
+    holds_ = scene_->CueHolds();
+    nextHold_ = 0;
+    aimPending_ = true;
+  }
+
+  std::vector<scene::BallCentre> OnTableCentres() const {
+    std::vector<scene::BallCentre> out;
+    for (std::size_t i = 0; i < scene_->Balls().size(); ++i) {
+      if (scene_->OnTable().empty() || scene_->OnTable()[i]) out.push_back(scene_->Balls()[i]);
+    }
+    return out;
+  }
+
+  void Tick() {
+    learner_->FrameBuffer() = Frame();
+    const auto start = std::chrono::steady_clock::now();
+    const FrameOutcome out = learner_->TakeFrame();
+    frameTimes_.emplace_back(out.voted, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (learnedAtMs_ < 0 && learner_->Phase() == LearnPhase::Learned) learnedAtMs_ = nowMs_;
+    nextTickMs_ += setup_.tickMs;
+  }
+
+  void TryAims(int minRest) {
+    const int shot = scene_->ShotsPlayed();
+    if (shot < 2) return;
+    const Image frame = scene_->Frame();
+    const Image& inUse = learner_->InUse();
+    for (std::size_t i = 1; i < scene_->Balls().size(); ++i) {
+      if (!scene_->OnTable().empty() && !scene_->OnTable()[i]) continue;
+      const int rested = shot - movedAt_[i];
+      if (rested < minRest) continue;
+      const scene::BallCentre c = scene_->Balls()[i];
+      ReplayAim a;
+      a.shot = shot;
+      a.ball = static_cast<int>(i);
+      a.rested = rested;
+      a.x = static_cast<int>(std::lround(c.x)) + 2;
+      a.y = static_cast<int>(std::lround(c.y)) - 1;
+      a.truthFound = Find(frame, truth_, a.x, a.y, &a.truthX, &a.truthY);
+      a.found = Find(frame, inUse, a.x, a.y, &a.foundX, &a.foundY);
+      aims_.push_back(a);
+    }
+  }
+
+  ReplaySetup setup_;
+  LearnGeometry geometry_;
+  Image truth_;
+  std::unique_ptr<TableLearner> learner_;
+  std::unique_ptr<practice::Scene> scene_;
+  std::vector<scene::CueHold> holds_;
+  std::size_t nextHold_ = 0;
+  std::vector<int> movedAt_;
+  std::vector<std::vector<scene::BallCentre>> rests_;  // the balls of each scene at rest, by shot
+  std::int64_t nowMs_ = 0, nextTickMs_ = 0, nextShotMs_ = 0, lastShotMs_ = 0, learnedAtMs_ = -1;
+  bool aimPending_ = false;
+  std::vector<ReplayAim> aims_;
+  std::vector<std::pair<bool, double>> frameTimes_;
+};
+
+}  // namespace vyr::testing
