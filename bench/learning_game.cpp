@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::printf("%-6s %-9s %5s %9s %13s %13s %16s %9s %9s\n", "layout", "cloth", "seed", "learned", "F2 exact",
-              "rested >= 3", "wrong (checked)", "scene p50", "scene p90");
+  std::printf("%-6s %-9s %5s %9s %13s %13s %16s %8s %9s %9s\n", "layout", "cloth", "seed", "learned", "F2 exact",
+              "rested >= 3", "wrong (checked)", "foreign", "scene p50", "scene p90");
   for (const int layout : {1, 2, 3, 4}) {
     for (const ReplayCloth cloth : {ReplayCloth::Textured, ReplayCloth::Lit}) {
       for (const std::uint32_t seed : {31u, 47u}) {
@@ -74,9 +74,9 @@ int main(int argc, char** argv) {
         long long checked = 0;
         const long long wrong = game.WrongSeenThrice(&checked);
         const std::string learned = game.LearnedAtMs() < 0 ? "never" : std::to_string(game.LearnedAtMs() / 1000) + " s";
-        std::printf("%-6d %-9s %5u %9s %6d / %-5d %6d / %-5d %7lld (%6lld) %9.2f %9.2f\n", layout,
+        std::printf("%-6d %-9s %5u %9s %6d / %-5d %6d / %-5d %7lld (%6lld) %8lld %9.2f %9.2f\n", layout,
                     cloth == ReplayCloth::Textured ? "textured" : "lit", seed, learned.c_str(), exact, tries, restedExact,
-                    rested, wrong, checked, At(sceneMs, 0.5), At(sceneMs, 0.9));
+                    rested, wrong, checked, game.MostForeignPixels(), At(sceneMs, 0.5), At(sceneMs, 0.9));
         std::fflush(stdout);
       }
     }

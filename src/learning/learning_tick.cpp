@@ -56,14 +56,25 @@ SampleMask& NotTheGame(App& app, int width, int height, SampleMask& mask) {
   const PixelBox drawn = overlay.DrawnBox();
   const Image& surface = overlay.Surface();
   const GameWindowRect& game = app.tracking.gameWindowRect;
+  bool drawingSeen = false;
   for (int sy = drawn.top; sy < drawn.top + drawn.height; ++sy) {
     const long long y = static_cast<long long>(overlay.Top()) + sy - game.top;
     if (y < 0 || y >= height) continue;
     for (int sx = drawn.left; sx < drawn.left + drawn.width; ++sx) {
       const long long x = static_cast<long long>(overlay.Left()) + sx - game.left;
       if (x < 0 || x >= width || surface.At(sx, sy) == kSeeThrough) continue;
-      if (overlay.SeenInCopiesAt(overlay.Left() + sx, overlay.Top() + sy)) mask.AddPixel(static_cast<int>(x), static_cast<int>(y));
+      if (overlay.SeenInCopiesAt(overlay.Left() + sx, overlay.Top() + sy)) {
+        mask.AddPixel(static_cast<int>(x), static_cast<int>(y));
+        drawingSeen = true;
+      }
     }
+  }
+  // The ball of an aim under way lies under Vyr's ring, which hides its rim from the learner's
+  // finding of balls: it is a ball, and left out with its edge.
+  const std::uint8_t layout = app.tracking.tableType;
+  if (drawingSeen && app.aim.aimEngaged && layout >= 1 && layout <= 4) {
+    const double radius = static_cast<double>(app.tracking.ballRadiusTable[layout]);
+    mask.AddDisc(app.aim.currentBall.x, app.aim.currentBall.y, radius + kFootprintReach + 1.0);
   }
   return mask;
 }

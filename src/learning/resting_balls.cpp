@@ -9,10 +9,11 @@
 namespace vyr {
 namespace {
 
-// A cell's edge is an edge when its gradient is this many times the cloth's usual one, and never
-// below the gradient of a step of kLeastStep (one channel) between plain pixels.
-constexpr double kOverTexture = 3.0;
+// A cell's edge is an edge when its gradient is this many times the cloth's at one cell in four,
+// and never below the gradient of a step of kLeastStep (one channel) between plain pixels.
+constexpr double kOverTexture = 4.5;
 constexpr double kLeastStep = 8.0;
+constexpr double kMostStep = 48.0;
 // A centre gets a vote from each edge cell a radius away whose edge faces it; this share of the
 // votes a whole rim gives makes a candidate.
 constexpr double kLeastVoteShare = 0.3;
@@ -83,13 +84,17 @@ ClothTexture MeasureCloth(const Image& frame, const SampleMask& hidden, PixelBox
       strengths.push_back(std::sqrt(j.xx + j.yy));
     }
   }
+  // A quarter of the cells is the texture's whatever the balls do, even where they cover most of
+  // the cloth.
   double usual = 0;
   if (!strengths.empty()) {
-    std::nth_element(strengths.begin(), strengths.begin() + static_cast<std::ptrdiff_t>(strengths.size() / 2), strengths.end());
-    usual = strengths[strengths.size() / 2];
+    std::nth_element(strengths.begin(), strengths.begin() + static_cast<std::ptrdiff_t>(strengths.size() / 4), strengths.end());
+    usual = strengths[strengths.size() / 4];
   }
-  // A step of kLeastStep between plain pixels makes a cell gradient of 16 times that.
-  cloth.gradient = std::max(16.0 * kLeastStep, kOverTexture * usual);
+  // A step of kLeastStep between plain pixels makes a cell gradient of 16 times that; no cloth is
+  // rougher than a step of kMostStep, which a ball's rim always makes (where balls cover the whole
+  // table, what is measured is their shading, not a cloth).
+  cloth.gradient = std::clamp(kOverTexture * usual, 16.0 * kLeastStep, 16.0 * kMostStep);
   cloth.edge = EdgeContrast(frame, hidden, area);
   return cloth;
 }

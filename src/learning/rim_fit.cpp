@@ -16,10 +16,13 @@ constexpr int kSamples = 21, kNearSamples = 13;
 constexpr double kStep = 0.5;
 constexpr double kAcross = 1.0;
 // An edge changes the colour (red, green and blue summed) by at least this much, and by this many
-// times what the cloth's texture changes it, between the half pixel to a pixel before a point and
-// the half pixel to a pixel after it.
+// times what the cloth's texture changes it at most at one point in four, between the half pixel to
+// a pixel before a point and the half pixel to a pixel after it.
 constexpr double kLeastEdge = 8;
-constexpr double kOverTexture = 2.5;
+// No cloth's texture is rougher than this: a ball's rim is more (where balls cover the whole table,
+// what is measured is their shading).
+constexpr double kMostEdge = 48;
+constexpr double kOverTexture = 3.75;
 // An edge this near the radius counts for the rim; the fit takes edges a little farther.
 constexpr double kAtRadius = 1.25;
 constexpr double kFitWithin = 2.0;
@@ -340,9 +343,10 @@ double EdgeContrast(const Image& frame, const SampleMask& hidden, PixelBox area)
     }
   }
   if (changes.empty()) return kLeastEdge;
-  // Most of the table is cloth: the middle of the changes is the texture's, whatever the balls do.
-  std::nth_element(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(changes.size() / 2), changes.end());
-  return std::max(kLeastEdge, kOverTexture * changes[changes.size() / 2]);
+  // A quarter of the changes is the texture's whatever the balls do, even where they cover most of
+  // the cloth (inside a ball, its shading changes less than any cloth).
+  std::nth_element(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(changes.size() / 4), changes.end());
+  return std::clamp(kOverTexture * changes[changes.size() / 4], kLeastEdge, kMostEdge);
 }
 
 }  // namespace vyr

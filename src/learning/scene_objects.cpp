@@ -21,19 +21,11 @@ constexpr double kSampleReach = 0.375;
 constexpr double kLookReach = 7.0;
 // Two balls' centres lie at least this many radii apart.
 constexpr double kApart = 1.3;
-
-// How a disc looks: its pixels within a ball's radius, less one.
-std::uint64_t DiscLook(const Image& frame, double cx, double cy, double radius) {
-  const int x0 = static_cast<int>(std::lround(cx)), y0 = static_cast<int>(std::lround(cy));
-  const int r = std::max(1, static_cast<int>(radius) - 1);
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(x0) << 32 ^ static_cast<std::uint64_t>(y0);
-  for (int y = std::max(0, y0 - r); y <= std::min(frame.Height() - 1, y0 + r); ++y) {
-    for (int x = std::max(0, x0 - r); x <= std::min(frame.Width() - 1, x0 + r); ++x) {
-      if ((x - x0) * (x - x0) + (y - y0) * (y - y0) <= r * r) h = (h ^ (frame.At(x, y) & kColourMask)) * 0x100000001B3ull;
-    }
-  }
-  return Mix(h);
-}
+// A ball found again where one stood is the same ball when at most this share (percent) of its
+// disc changed: a guide line drawn across it, a cue's tip laid on it.
+constexpr long long kMostDiffering = 20;
+// A ball found this near where one stood is the one that stood there.
+constexpr double kSamePlace = 1.0;
 
 bool Near(const RestingBall& a, const RestingBall& b, double radius) {
   const double apart = kApart * radius;
@@ -57,6 +49,22 @@ void SceneObjects::Reset() {
   changed_ = 0;
 }
 
+bool SceneObjects::MostlySame(const Image& frame, const SampleMask& hidden, const RestingBall& ball, double radius) const {
+  const double r = std::max(1.0, radius - 1.0);
+  const PixelBox box = Around(ball.x, ball.y, r, frame.Width(), frame.Height());
+  const bool masked = !hidden.Empty(), wasMasked = !previousHidden_.Empty();
+  long long pixels = 0, differ = 0;
+  for (int y = box.top; y < box.top + box.height; ++y) {
+    for (int x = box.left; x < box.left + box.width; ++x) {
+      if ((x - ball.x) * (x - ball.x) + (y - ball.y) * (y - ball.y) > r * r) continue;
+      if ((masked && hidden.Out(x, y)) || (wasMasked && previousHidden_.Out(x, y))) continue;
+      ++pixels;
+      differ += ((frame.At(x, y) ^ previous_.At(x, y)) & kColourMask) != 0;
+    }
+  }
+  return pixels > 0 && differ * 100 <= pixels * kMostDiffering;
+}
+
 bool SceneObjects::Unchanged(const Image& frame, const SampleMask& hidden, const RestingBall& ball, double radius) const {
   const PixelBox box = Around(ball.x, ball.y, radius + kLookReach, frame.Width(), frame.Height());
   const bool masked = !hidden.Empty(), wasMasked = !previousHidden_.Empty();
@@ -64,8 +72,10 @@ bool SceneObjects::Unchanged(const Image& frame, const SampleMask& hidden, const
     const Colour* now = frame.Row(y);
     const Colour* before = previous_.Row(y);
     for (int x = box.left; x < box.left + box.width; ++x) {
-      // What cannot be seen now or could not be then may have changed.
-      if ((masked && hidden.Out(x, y)) || (wasMasked && previousHidden_.Out(x, y))) return false;
+      // What cannot be seen now tells nothing (Vyr's own ring drawn round an aim held still, say);
+      // what could not be seen then and shows now may have changed.
+      if (masked && hidden.Out(x, y)) continue;
+      if (wasMasked && previousHidden_.Out(x, y)) return false;
       if (((now[x] ^ before[x]) & kColourMask) != 0) return false;
     }
   }
@@ -237,28 +247,39 @@ void SceneObjects::Look(const Image& frame, const SampleMask& hidden, const Lear
     }
   }
 
-  // The balls of the last scene whose surroundings have not changed are still there, as they were.
-  std::vector<Standing> next;
-  std::vector<RestingBall> gone;
+  // The balls of the last scene are still there, as they were, where their surroundings have not
+  // changed, or their own disc has hardly changed (a guide line drawn across it, the cue's tip laid
+  // on it, a ball come to rest against it).
+  std::vector<Standing> next, gone;
   bool shot = false;
   if (hasPrevious_) {
     for (const Standing& s : standing_) {
-      if (Unchanged(frame, seen, s.ball, r)) {
+      if (Unchanged(frame, seen, s.ball, r) || MostlySame(frame, seen, s.ball, r)) {
         next.push_back(s);
       } else {
-        gone.push_back(s.ball);
-        shot = true;
+        gone.push_back(s);
       }
     }
   }
-  const std::size_t kept = next.size();
+  std::size_t kept = next.size();
   for (const RestingBall& b : found) {
     bool known = false;
     for (std::size_t i = 0; i < kept; ++i) known = known || Near(next[i].ball, b, r);
     if (known) continue;
-    next.push_back({b, DiscLook(frame, b.x, b.y, r), 0});
+    // Found again just where one stood (the cue laid across it changed too much of it to tell):
+    // the same ball, still there.
+    const auto again = std::find_if(gone.begin(), gone.end(), [&](const Standing& s) {
+      return std::fabs(s.ball.x - b.x) <= kSamePlace && std::fabs(s.ball.y - b.y) <= kSamePlace;
+    });
+    if (again != gone.end()) {
+      next.insert(next.begin() + static_cast<std::ptrdiff_t>(kept++), *again);
+      gone.erase(again);
+      continue;
+    }
+    next.push_back({b, 0});
     shot = shot || hasPrevious_;
   }
+  shot = shot || !gone.empty();
   if (shot) {
     for (std::size_t i = 0; i < kept; ++i) next[i].shots = std::min(next[i].shots + 1, kArtworkShots);
   }
@@ -277,8 +298,10 @@ void SceneObjects::Look(const Image& frame, const SampleMask& hidden, const Lear
   changed_ = 0;
   if (hasPrevious_) {
     explained_.Reset(frame.Width(), frame.Height());
-    for (const RestingBall& b : balls_) explained_.AddDisc(b.x, b.y, r + kFootprintReach + 1);
-    for (const RestingBall& b : gone) explained_.AddDisc(b.x, b.y, r + kFootprintReach + 1);
+    // Balls that came and balls that went explain what changed round them; one that stayed
+    // explains nothing (the cue's guide line from the cue ball, say).
+    for (std::size_t i = kept; i < next.size(); ++i) explained_.AddDisc(next[i].ball.x, next[i].ball.y, r + kFootprintReach + 1);
+    for (const Standing& s : gone) explained_.AddDisc(s.ball.x, s.ball.y, r + kFootprintReach + 1);
     const PixelBox reach = geometry.reach;
     const bool masked = !seen.Empty(), wasMasked = !previousHidden_.Empty();
     for (int y = reach.top; y < reach.top + reach.height; ++y) {

@@ -56,12 +56,13 @@ class SceneObjects {
  private:
   struct Standing {
     RestingBall ball;
-    std::uint64_t look = 0;  // the pixels of its disc
-    int shots = 0;           // shots it has stood through unchanged
+    int shots = 0;  // shots it has stood through unchanged
   };
 
-  // Whether the pixels round a ball of the last scene are the same in `frame`.
+  // Whether the pixels round a ball of the last scene are the same in `frame`; whether its own
+  // disc mostly is.
   bool Unchanged(const Image& frame, const SampleMask& hidden, const RestingBall& ball, double radius) const;
+  bool MostlySame(const Image& frame, const SampleMask& hidden, const RestingBall& ball, double radius) const;
   void AddFootprint(const Image& frame, const RestingBall& ball, double radius, std::span<const std::uint32_t> votes,
                     SampleMask& mask) const;
   // The tiles of the reach in which the frame differs from the last scene (a pixel changed, or is

@@ -172,7 +172,12 @@ class GameLearning(VyrTestCase):
         expected = None
         landed = False
         for _ in range(2):
-            s.xdotool("mousemove", AT[0] + point[0], AT[1] + point[1], "key", "F2")
+            # As a player does: the mouse onto the ball, then F2. An aim still under way on another
+            # ball (the player never shot it) ends at the next half-second tick with the cursor away
+            # from that ball; F2 before then would put the cursor back on its aim point.
+            s.mouse_move(AT[0] + point[0], AT[1] + point[1])
+            time.sleep(0.7)
+            s.key("F2")
             if expected is None:
                 self.assertEqual(job.wait(60), 0, job.output()[1])
                 expected = json.loads(job.output()[0])

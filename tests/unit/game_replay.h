@@ -51,11 +51,11 @@ class GameReplay {
  public:
   explicit GameReplay(const ReplaySetup& setup)
       : setup_(setup), geometry_(LearnGeometryOf(setup.layout)) {
-    const Image builtIn = assets::DrawTable(setup.layout).image;
-    truth_ = setup.cloth == ReplayCloth::Textured ? scene::Textured(builtIn, setup.layout)
-             : setup.cloth == ReplayCloth::Lit    ? scene::LitFromSide(builtIn, setup.layout, "left")
-                                                  : builtIn;
-    learner_ = std::make_unique<TableLearner>(setup.layout, builtIn);
+    builtIn_ = assets::DrawTable(setup.layout).image;
+    truth_ = setup.cloth == ReplayCloth::Textured ? scene::Textured(builtIn_, setup.layout)
+             : setup.cloth == ReplayCloth::Lit    ? scene::LitFromSide(builtIn_, setup.layout, "left")
+                                                  : builtIn_;
+    learner_ = std::make_unique<TableLearner>(setup.layout, builtIn_);
     practice::SceneSetup s;
     s.layout = setup.layout;
     s.ownPicture = &truth_;
@@ -77,6 +77,9 @@ class GameReplay {
   const std::vector<ReplayAim>& Aims() const { return aims_; }
   // When the learner first said the table is learned; -1: not yet.
   std::int64_t LearnedAtMs() const { return learnedAtMs_; }
+  // The most pixels of the finder's reach that the picture in use showed, after any frame, in a
+  // colour of neither the true table nor the built-in picture: a ball, the cue, a wrong colour.
+  long long MostForeignPixels() const { return mostForeign_; }
   // Every frame the learner judged: whether it voted as a new scene, and how long the learner took.
   const std::vector<std::pair<bool, double>>& FrameTimes() const { return frameTimes_; }
 
@@ -205,7 +208,22 @@ class GameReplay {
     const FrameOutcome out = learner_->TakeFrame();
     frameTimes_.emplace_back(out.voted, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     if (learnedAtMs_ < 0 && learner_->Phase() == LearnPhase::Learned) learnedAtMs_ = nowMs_;
+    if (out.voted) mostForeign_ = std::max(mostForeign_, ForeignPixels());
     nextTickMs_ += setup_.tickMs;
+  }
+
+  long long ForeignPixels() const {
+    const Image& inUse = learner_->InUse();
+    const Image& builtIn = builtIn_;
+    const PixelBox r = geometry_.reach;
+    long long count = 0;
+    for (int y = r.top; y < r.top + r.height; ++y) {
+      for (int x = r.left; x < r.left + r.width; ++x) {
+        const Colour c = inUse.At(x, y);
+        count += c != truth_.At(x, y) && c != builtIn.At(x, y);
+      }
+    }
+    return count;
   }
 
   void TryAims(int minRest) {
@@ -232,7 +250,7 @@ class GameReplay {
 
   ReplaySetup setup_;
   LearnGeometry geometry_;
-  Image truth_;
+  Image builtIn_, truth_;
   std::unique_ptr<TableLearner> learner_;
   std::unique_ptr<practice::Scene> scene_;
   std::vector<scene::CueHold> holds_;
@@ -243,6 +261,7 @@ class GameReplay {
   bool aimPending_ = false;
   std::vector<ReplayAim> aims_;
   std::vector<std::pair<bool, double>> frameTimes_;
+  long long mostForeign_ = 0;
 };
 
 }  // namespace vyr::testing

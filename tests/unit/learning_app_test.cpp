@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <regex>
 
 #include "image/bmp.h"
 #include "unit/desk.h"
 #include "unit/learning_tables.h"
+#include "ball_art.h"
 
 namespace vyr::testing {
 namespace {
@@ -14,6 +16,7 @@ constexpr int kLayout = 3;
 constexpr int kLeft = 100, kTop = 50;
 constexpr int kF2 = 0x71;
 const std::string kPictureFile = "3.bmp", kProgressFile = "3.progress";
+const double kRadius = static_cast<double>(kBallRadiusTable[kLayout]);
 
 // Vyr learning beside a game window at (100, 50), 800 x 600, that shows `table` with balls on it.
 struct LearnDesk : Desk {
@@ -383,6 +386,49 @@ INSTANTIATE_TEST_SUITE_P(Learning, CoveredTable,
                                               : param.param == Cover::OwnDrawingSeen ? "own_drawing_seen"
                                                                                      : "own_drawing_left_out");
                          });
+
+TEST(Learning, AnAimHeldStillNeverTeachesItsBallAsTheTable) {
+  // Where copies of the screen see Vyr's drawing, the ring round the ball aimed at hides that
+  // ball's rim from the learner: the aim is held while the other balls are played, scene after
+  // scene, and the learner looks while the ring is drawn.
+  LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
+  d.sim.SetCopiesSeeOverlay(true);
+  d.Ticks(1);
+  d.PlayScene(1);
+  const PlacedBall held{300, 250, scene::EightBallLook(1)};
+  const auto scene = [&](std::uint32_t seed) {
+    std::vector<PlacedBall> balls = RandomBalls(kLayout, 6, seed, held.x, held.y, kRadius + 4);
+    balls.push_back(held);
+    return balls;
+  };
+  d.Show(scene(2));
+  ASSERT_TRUE(d.F2At(302, 251)) << "no aim";
+  ASSERT_TRUE(d.app.aim.aimEngaged);
+  for (std::uint32_t s = 3; s < 30; ++s) {
+    d.Show(scene(s));
+    for (int tick = 0; tick < 2; ++tick) {
+      // The ring round the ball, as the aim that found it draws it, just before the tracker looks.
+      d.sim.AdvanceTime(1990);
+      d.app.overlay.Circle(d.app.aim.currentBall.x, d.app.aim.currentBall.y, static_cast<float>(kRadius), kRed);
+      d.sim.AdvanceTime(10);
+    }
+    ASSERT_TRUE(d.app.aim.aimEngaged) << "the aim ended";
+  }
+  // No pixel of the ball is in the picture the finder compares with, nor learned.
+  const Image shown = d.Window({held});
+  long long learned = 0, inUse = 0, pixels = 0;
+  for (int y = 240; y <= 260; ++y) {
+    for (int x = 290; x <= 310; ++x) {
+      if (std::hypot(x - held.x, y - held.y) > kRadius - 1 || shown.At(x, y) == d.table.At(x, y)) continue;
+      ++pixels;
+      inUse += d.FinderPicture().At(x, y) == shown.At(x, y);
+      learned += d.Learner().Decided(x, y);
+    }
+  }
+  ASSERT_GT(pixels, 300);
+  EXPECT_EQ(inUse, 0) << "pixels of the ball aimed at in the finder's picture, of " << pixels;
+  EXPECT_EQ(learned, 0);
+}
 
 TEST(Learning, ASampleWithTheWholeTableCoveredIsDropped) {
   LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));

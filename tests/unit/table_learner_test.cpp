@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "cue.h"
 #include "learning/table_learner.h"
 #include "unit/learning_tables.h"
 
@@ -401,6 +402,116 @@ TEST(TableLearner, ProgressSurvivesARoundTrip) {
   EXPECT_EQ(again.InUse(), table);
 }
 
+// The vote of each pixel (lead << 24 | colour), as the learner's progress holds it.
+std::vector<std::uint32_t> Votes(const TableLearner& learner) {
+  const std::vector<std::uint8_t> bytes = learner.SaveProgress();
+  std::vector<std::uint32_t> votes((bytes.size() - 40) / 4);
+  for (std::size_t i = 0; i < votes.size(); ++i) {
+    const std::uint8_t* b = bytes.data() + 40 + 4 * i;
+    votes[i] = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 | static_cast<std::uint32_t>(b[2]) << 16 |
+               static_cast<std::uint32_t>(b[3]) << 24;
+  }
+  return votes;
+}
+
+TEST(TableLearner, TheCueHeldStillIsNeverLearned) {
+  // The player lays the cue behind the cue ball and holds it still, at one angle, then another,
+  // then shoots; scene after scene. The cue takes no vote from the cloth beneath it, and never
+  // shows in the picture the finder compares with.
+  const Image table = TexturedTable(kLayout);
+  const Image builtIn = SymmetricTable(kLayout);
+  TableLearner learner(kLayout, builtIn);
+  const PixelBox reach = learner.Geometry().reach;
+  const auto foreign = [&] {
+    long long count = 0;
+    for (int y = reach.top; y < reach.top + reach.height; ++y) {
+      for (int x = reach.left; x < reach.left + reach.width; ++x) {
+        const Colour c = learner.InUse().At(x, y);
+        count += c != table.At(x, y) && c != builtIn.At(x, y);
+      }
+    }
+    return count;
+  };
+  for (std::uint32_t shot = 0; shot < 8; ++shot) {
+    const std::vector<PlacedBall> balls = RandomBalls(kLayout, 8, 40 + shot);
+    const Image rest = Scene(table, kLayout, balls);
+    Still(learner, rest);
+    EXPECT_LT(foreign(), 40) << "shot " << shot;
+    for (const double turn : {0.4, 1.1, 2.9}) {
+      Image held = rest;
+      const scene::BallCentre cue{balls[0].x, balls[0].y};
+      scene::DrawCue(held, scene::CueFor(cue, kRadius, {cue.x + 160 * std::cos(turn + shot), cue.y + 160 * std::sin(turn + shot)}));
+      const std::vector<std::uint32_t> before = Votes(learner);
+      EXPECT_TRUE(Still(learner, held).voted);
+      const std::vector<std::uint32_t> after = Votes(learner);
+      long long taken = 0;
+      for (int y = reach.top; y < reach.top + reach.height; ++y) {
+        for (int x = reach.left; x < reach.left + reach.width; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(table.Width()) + static_cast<std::size_t>(x);
+          taken += held.At(x, y) != rest.At(x, y) && after[i] != before[i];
+        }
+      }
+      EXPECT_EQ(taken, 0) << "pixels of the cue that voted, shot " << shot << ", the cue at " << turn;
+      // A few pixels at the very edge of a ball may show, where they look just like the cloth.
+      EXPECT_LT(foreign(), 40) << "shot " << shot << ", the cue at " << turn;
+    }
+  }
+}
+
+TEST(TableLearner, RoundArtworkIsLearnedInTheEnd) {
+  // A disc of a ball's size printed on the cloth is found as a ball in every scene; once it has
+  // stood unchanged through kArtworkShots shots it is taken for the table.
+  Image table = TexturedTable(kLayout);
+  scene::DrawBall(table, kSpotX, kSpotY, kRadius, scene::BallLook{0x5AC8E6, false, 0}, scene::BallDrawing{true, scene::BallEdge::Covered});
+  TableLearner learner(kLayout, SymmetricTable(kLayout));
+  const int scenes = PlayScenes(learner, table, 40);
+  ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
+  EXPECT_FALSE(SpotDecided(learner));
+  PlayScenes(learner, table, kArtworkShots + TableLearner::kSettleVotes + 1 - scenes, {}, 400, false);
+  EXPECT_TRUE(learner.Decided(static_cast<int>(kSpotX), static_cast<int>(kSpotY)));
+  EXPECT_EQ(learner.InUse().At(static_cast<int>(kSpotX), static_cast<int>(kSpotY)), table.At(static_cast<int>(kSpotX), static_cast<int>(kSpotY)));
+}
+
+TEST(TableLearner, AScreenFullOfBallsVotesNothingWrong) {
+  // A scene that shows nothing but touching balls over the whole cloth: each one is left out, and
+  // so much left out does not count as learned.
+  const Image table = TexturedTable(kLayout);
+  TableLearner learner(kLayout, SymmetricTable(kLayout));
+  const LearnGeometry& g = learner.Geometry();
+  // Touching balls wherever a ball may stand clear of the cushions: rows of them, each row in the
+  // gaps of the last.
+  PixelBox cloth = g.ballCentres.front();
+  cloth = {cloth.left + 3, cloth.top + 3, cloth.width - 6, cloth.height - 6};
+  std::vector<PlacedBall> packed;
+  const double step = 2 * kRadius;
+  for (int row = 0;; ++row) {
+    const double y = cloth.top + row * step * std::sqrt(3.0) / 2;
+    if (y > cloth.top + cloth.height - 1) break;
+    for (double x = cloth.left + (row % 2) * kRadius; x <= cloth.left + cloth.width - 1; x += step) {
+      packed.push_back({x, y, scene::SnookerLook(1)});
+    }
+  }
+  const Image full = Scene(table, kLayout, packed);
+  Still(learner, full);
+  EXPECT_LT(learner.SettledPercent(), 50);
+  long long wrong = 0, balls = 0;
+  for (const PlacedBall& b : packed) {
+    for (int y = static_cast<int>(b.y - kRadius + 2); y <= static_cast<int>(b.y + kRadius - 2); ++y) {
+      for (int x = static_cast<int>(b.x - kRadius + 2); x <= static_cast<int>(b.x + kRadius - 2); ++x) {
+        if (std::hypot(x - b.x, y - b.y) > kRadius - 2) continue;
+        ++balls;
+        wrong += learner.InUse().At(x, y) == full.At(x, y) && full.At(x, y) != table.At(x, y);
+      }
+    }
+  }
+  // What shows a ball's colour is no table.
+  EXPECT_LT(wrong * 100, balls) << wrong << " of " << balls << " pixels inside the balls";
+  // The table is learned as the balls go, and right.
+  PlayScenes(learner, table, 40);
+  EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
+  ExpectLearnedPixelsTrue(learner, table);
+}
+
 TEST(TableLearner, ABrokenProgressFileIsRefusedWithItsReason) {
   const Image table = TexturedTable(kLayout);
   TableLearner learner(kLayout, Image());
@@ -423,6 +534,8 @@ TEST(TableLearner, ABrokenProgressFileIsRefusedWithItsReason) {
       {"truncated", std::vector<std::uint8_t>(good.begin(), good.end() - 1), "truncated"},
       {"not ours", patched(0, 'X'), "not a progress file"},
       {"version", patched(8, 9), "version 9"},
+      // The format of an earlier Vyr, whose votes may hold balls at rest as the table.
+      {"older", patched(8, 1), "version 1, from an earlier Vyr that learned balls at rest as the table"},
       {"layout", patched(12, 4), "table 4, not of table 3"},
       {"size", patched(16, 0x21), "801 x 464"},
       {"a damaged vote", patched(good.size() - 2, static_cast<std::uint8_t>(good[good.size() - 2] ^ 1)), "checksum"},

@@ -1,0 +1,65 @@
+// The learner in a game as a player plays it, on the practice table's own scenes: a cloth Vyr has
+// never seen, the rack, the break, then shots that move the cue ball and one object ball while the
+// others rest, the cue held still before each shot (game_replay.h).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "unit/game_replay.h"
+
+namespace vyr::testing {
+namespace {
+
+struct GameCase {
+  const char* name;
+  int layout;
+  ReplayCloth cloth;
+  std::uint32_t seed;
+};
+
+class PlayedGame : public ::testing::TestWithParam<GameCase> {};
+
+TEST_P(PlayedGame, BallsAtRestAreNeverLearnedAndF2OnThemIsExact) {
+  const GameCase& c = GetParam();
+  ReplaySetup setup;
+  setup.layout = c.layout;
+  setup.cloth = c.cloth;
+  setup.seed = c.seed;
+  GameReplay game(setup);
+  // Nine shots: the break, then eight more, F2 tried on every ball at rest after each from the
+  // second shot on.
+  game.PlayUntil(9 * setup.shotMs + 2000);
+  ASSERT_GE(game.ShotsPlayed(), 9);
+
+  std::string missed;
+  int rested = 0;
+  for (const ReplayAim& a : game.Aims()) {
+    rested += a.rested >= 3;
+    if (a.Exact()) continue;
+    missed += " shot " + std::to_string(a.shot) + " ball " + std::to_string(a.ball) + " (at rest " + std::to_string(a.rested) +
+              " shots): the true picture " + (a.truthFound ? "(" + std::to_string(a.truthX) + ", " + std::to_string(a.truthY) + ")" : "none") +
+              ", the learner's " + (a.found ? "(" + std::to_string(a.foundX) + ", " + std::to_string(a.foundY) + ")" : "none") + ";";
+  }
+  EXPECT_GT(game.Aims().size(), 40u);
+  EXPECT_GT(rested, 10);
+  EXPECT_EQ(missed, "") << "F2 not where the true picture aims";
+
+  // Learned while the game went on, and right wherever the game showed the cloth uncovered three
+  // times; never a ball or the cue in the picture the finder compares with (a few pixels at the
+  // very edge of a ball of nearly the cloth's colour aside).
+  EXPECT_GE(game.LearnedAtMs(), 0) << "not learned in nine shots";
+  long long checked = 0;
+  EXPECT_EQ(game.WrongSeenThrice(&checked), 0);
+  EXPECT_GT(checked, 100000);
+  EXPECT_LT(game.MostForeignPixels(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, PlayedGame,
+                         ::testing::Values(GameCase{"eight_ball_side_lit", 3, ReplayCloth::Lit, 31},
+                                           GameCase{"snooker_textured", 1, ReplayCloth::Textured, 47},
+                                           GameCase{"enlarged_snooker_textured", 2, ReplayCloth::Textured, 31}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace vyr::testing
