@@ -216,6 +216,18 @@ class Platform {
   // `window` is gone. Vyr's own windows are not among them: its overlay lets the game show
   // through, and its main window is MainWindowRect's.
   virtual std::vector<ShownWindow> ShownWindowsAbove(WindowId window) = 0;
+  // The window as the screen shows it; nothing when it is gone, hidden, minimised or kept off the
+  // screen by the system, or one of Vyr's own (as ShownWindowsAbove would leave it out).
+  virtual std::optional<ShownWindow> ShownWindowNow(WindowId window) = 0;
+  // The window that has the keyboard (the system's foreground window); 0 when none has.
+  virtual WindowId ForegroundWindow() = 0;
+  // Whether the z-order the desktop lists can put a window in front of another that the screen
+  // still shows over it. Wine mends its z-order from the X server's events: a window exposed there
+  // is lifted in front of whatever the order had over the exposed area. When Vyr's overlay changes
+  // its drawing over the game, the game window is exposed over the whole box of that drawing,
+  // windows above it included, and comes to be listed in front of them while the screen goes on
+  // showing them above it. Windows itself shows what it lists.
+  virtual bool WindowOrderMayLag() = 0;
 
   // --- The screen ---
   virtual Colour ScreenPixel(int x, int y) = 0;  // kInvalidColour off the screen

@@ -27,6 +27,7 @@ void TrackerTick(App& app) {
     t.lastLocatedWindow = t.titledWindow;
   }
   t.lastTickLocated = located;
+  if (located) LookAtWindowsAboveGame(app);
   LearningTick(app, located);
 }
 

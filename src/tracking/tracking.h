@@ -44,6 +44,14 @@ struct OverlayTwips {
   double left = 0, top = 0, width = 0, height = 0;
 };
 
+// A window that the desktop listed in front of the game window, kept where that order may lag the
+// screen (see WindowsAboveGame).
+struct WindowSeenAbove {
+  WindowId id = 0;
+  ScreenRect rect;          // where it lay then
+  bool gameInFront = false;  // the game had the keyboard at the latest look
+};
+
 // The tracker's view of the game: where its window is and which table it shows.
 struct TrackingState {
   GameWindowRect gameWindowRect;
@@ -59,6 +67,8 @@ struct TrackingState {
   WindowId titledWindow = 0;               // the window titled as the game's, as this tick found it
   WindowId lastLocatedWindow = 0;          // that window on the last tick that found the game
   bool lastTickLocated = false;            // the last tick found the game, restored
+  std::vector<WindowSeenAbove> seenAbove;  // windows seen in front of the game window...
+  WindowId seenAboveOf = 0;                // ... of this one
 };
 
 enum class LocateOutcome { NotRunning, Minimised, Located };
@@ -84,7 +94,14 @@ PixelBox MainWindowOverGame(App& app, int width, int height);
 // z-order first, the empty ones left out. Vyr's own windows are not among them (see
 // MainWindowOverGame), nor overlays that let the clicks through. Nothing when the game window is
 // gone or not where the tracker last found it. Asks the desktop anew at every call.
+//
+// Where the desktop's z-order may lag the screen (Wine), a window once listed in front of the game
+// stays in front of it while it stays shown where it lay, until the game is seen to come forward
+// (its window gets the keyboard after a look at which it had not); those come after the others.
 std::vector<PixelBox> WindowsAboveGame(App& app, int width, int height);
+// The same look without the boxes, for the tracker tick: where the z-order may lag the screen, a
+// window listed in front of the game is remembered as soon as it appears there.
+void LookAtWindowsAboveGame(App& app);
 
 inline constexpr std::string_view kStatusLayout[5] = {"", "状态：斯诺克原始窗口", "状态：斯诺克放大窗口",
                                                       "状态：8,9球原始窗口", "状态：8,9球放大窗口"};

@@ -430,6 +430,35 @@ TEST(Learning, AnAimHeldStillNeverTeachesItsBallAsTheTable) {
   EXPECT_EQ(learned, 0);
 }
 
+TEST(Learning, AWindowOverTheClothIsLeftOutAfterTheOrderCameToListTheGameInFront) {
+  // Wine lifts the game window in its z-order when Vyr's drawing over it changes, though the
+  // screen goes on showing the chat window over the cloth.
+  LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
+  d.sim.SetWindowOrderLags(true);
+  d.Ticks(1);
+  constexpr Colour kChat = 0x808080;
+  const WindowId chat = d.sim.AddWindow("chat", kOtherProcess, {kLeft + 300, kTop + 200, kLeft + 480, kTop + 320}, Image(180, 120, kChat));
+  d.Ticks(1);
+  d.sim.ListOnTop(d.game);
+  ASSERT_TRUE(d.sim.ShownWindowsAbove(d.game).empty());
+  ASSERT_GT(d.PlayUntil("球台：已学会"), 0);
+  const auto saved = d.SavedPicture();
+  ASSERT_TRUE(saved);
+  long long chatColour = 0, wrong = 0;
+  for (int y = 200; y < 320; ++y) {
+    for (int x = 300; x < 480; ++x) chatColour += (d.FinderPicture().At(x, y) == kChat) + (saved->At(x, y) == kChat);
+  }
+  for (int y = 0; y < 464; ++y) {
+    for (int x = 0; x < 800; ++x) wrong += d.Learner().Decided(x, y) && d.FinderPicture().At(x, y) != d.table.At(x, y);
+  }
+  EXPECT_EQ(chatColour, 0) << "the chat window was learned as table";
+  EXPECT_EQ(wrong, 0);
+  // Moved off the table, it shows the cloth beneath, which is learned then.
+  d.sim.MoveWindow(chat, {kLeft + 900, kTop, kLeft + 1080, kTop + 120});
+  for (std::uint32_t s = 100; s < 200 && d.FinderPicture() != d.table; ++s) d.PlayScene(s);
+  EXPECT_EQ(d.FinderPicture(), d.table);
+}
+
 TEST(Learning, ASampleWithTheWholeTableCoveredIsDropped) {
   LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
   d.Ticks(1);

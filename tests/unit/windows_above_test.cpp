@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,89 @@ TEST(WindowsAboveGame, TheTrackerTickNamesTheGameWindow) {
   EXPECT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight), (std::vector<PixelBox>{{250, 200, 300, 200}}));
 }
 
+// Where the desktop's z-order lags the screen (Wine), the desktop may come to list the game in
+// front of a window that the screen still shows over it.
+TEST(WindowsAboveGame, AWindowSeenInFrontStaysThereWhereTheOrderLagsTheScreen) {
+  const std::vector<PixelBox> chatBox = {{200, 150, 180, 120}};
+  for (const bool lags : {true, false}) {
+    SCOPED_TRACE(lags ? "the order lags the screen" : "the order is the screen's");
+    Scene s;
+    s.Build({{kOtherProcess, {300, 200, 480, 320}}});
+    s.d.sim.SetWindowOrderLags(lags);
+    ASSERT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight), chatBox);
+    s.d.sim.ListOnTop(s.game);
+    ASSERT_TRUE(s.d.sim.ShownWindowsAbove(s.game).empty());
+    // Without the order to tell it, only what was seen says the chat window is still in front.
+    EXPECT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight), lags ? chatBox : std::vector<PixelBox>{});
+    EXPECT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight), lags ? chatBox : std::vector<PixelBox>{});
+  }
+  // A window that lay beneath the game from the start is never taken for one in front of it.
+  Scene s;
+  s.Build({{kOtherProcess, {300, 200, 480, 320}, true}});
+  s.d.sim.SetWindowOrderLags(true);
+  EXPECT_TRUE(WindowsAboveGame(s.d.app, kWidth, kHeight).empty());
+}
+
+TEST(WindowsAboveGame, AWindowKeptInFrontGoesWhenItMovesHidesClosesOrTheGameComesForward) {
+  struct Case {
+    const char* name;
+    std::function<void(Scene&, WindowId)> change;  // after the desktop lifted the game in its order
+    bool kept;
+  };
+  const ScreenRect chat{300, 200, 480, 320};
+  const Case cases[] = {
+      {"nothing changes", [](Scene&, WindowId) {}, true},
+      {"the window moves a little",
+       [](Scene& s, WindowId w) { s.d.sim.MoveWindow(w, {310, 200, 490, 320}); }, false},
+      {"the window is minimised", [](Scene& s, WindowId w) { s.d.sim.MinimiseWindow(w); }, false},
+      {"the window closes", [](Scene& s, WindowId w) { s.d.sim.CloseWindow(w); }, false},
+      {"the game gets the keyboard", [](Scene& s, WindowId) { s.d.sim.SetForegroundWindow(s.game); }, false},
+      {"another program gets the keyboard", [](Scene& s, WindowId w) { s.d.sim.SetForegroundWindow(w); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.Build({{kOtherProcess, chat}});
+    s.d.sim.SetWindowOrderLags(true);
+    const WindowId window = s.d.sim.TopLevelWindows().front();
+    ASSERT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight).size(), 1u);
+    s.d.sim.ListOnTop(s.game);
+    ASSERT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight).size(), 1u);
+    c.change(s, window);
+    EXPECT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight).size(), c.kept ? 1u : 0u);
+  }
+  // The game had the keyboard all along, the chat window came up in front of it without taking
+  // it: that the game has the keyboard says nothing about the order.
+  Scene s;
+  s.Build({});
+  s.d.sim.SetWindowOrderLags(true);
+  s.d.sim.SetForegroundWindow(s.game);
+  s.Add({kOtherProcess, chat});
+  const WindowId window = s.d.sim.TopLevelWindows().front();
+  ASSERT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight).size(), 1u);
+  s.d.sim.ListOnTop(s.game);
+  EXPECT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight).size(), 1u);
+  // Another program takes the keyboard, then the game takes it back: now it has come forward.
+  s.d.sim.SetForegroundWindow(window);
+  EXPECT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight).size(), 1u);
+  s.d.sim.SetForegroundWindow(s.game);
+  EXPECT_TRUE(WindowsAboveGame(s.d.app, kWidth, kHeight).empty());
+}
+
+TEST(WindowsAboveGame, TheTrackerTickSeesAWindowInFrontBeforeTheOrderLosesIt) {
+  // The chat window comes up in front of the game; ticks look at the desktop, nothing else does;
+  // then the desktop lifts the game in its order (Vyr drew over the table).
+  Scene s;
+  s.Build({});
+  s.d.sim.SetWindowOrderLags(true);
+  s.d.app.tracking = {};
+  s.Add({kOtherProcess, {300, 200, 480, 320}});
+  s.d.Tick();
+  ASSERT_EQ(s.d.app.tracking.gameWindow, s.game);
+  s.d.sim.ListOnTop(s.game);
+  EXPECT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight), (std::vector<PixelBox>{{200, 150, 180, 120}}));
+}
+
 // The finder on the game window with a table of layout 1 and two balls on it, at (300, 200) and
 // (500, 250); another window may lie over (440, 190) to (560, 310), showing there what the game
 // shows (a replay, a stream of the game, a second table): only its being in front of the game
@@ -185,6 +269,18 @@ TEST(WindowsAboveGame, ATriggerUnderAnotherWindowFindsNoBall) {
     EXPECT_TRUE(beside.found);
     EXPECT_EQ(beside.centre, (ScreenPoint{300, 200}));
   }
+}
+
+TEST(WindowsAboveGame, ATriggerUnderAWindowTheOrderNoLongerListsInFrontFindsNoBall) {
+  BallScene s({kOtherProcess, {kLeft + 440, kTop + 190, kLeft + 560, kTop + 310}});
+  ASSERT_TRUE(s.started);
+  s.d.sim.SetWindowOrderLags(true);
+  ASSERT_FALSE(s.Find(501, 249).found);
+  s.d.sim.ListOnTop(s.game);
+  const BallScene::Outcome under = s.Find(501, 249);
+  EXPECT_FALSE(under.found);
+  EXPECT_EQ(under.yields, 0);
+  EXPECT_TRUE(s.Find(302, 198).found);
 }
 
 }  // namespace

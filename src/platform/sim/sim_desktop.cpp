@@ -31,6 +31,7 @@ WindowId SimDesktop::AddWindow(std::string title, std::uint32_t processId, Scree
   w.rect = rect;
   w.content = std::move(content);
   windows_.push_back(std::move(w));
+  listed_.push_back(windows_.back().id);
   return windows_.back().id;
 }
 
@@ -57,6 +58,7 @@ void SimDesktop::RestoreWindow(WindowId id) { GetWindow(id).minimised = false; }
 void SimDesktop::CloseWindow(WindowId id) {
   windows_.erase(std::remove_if(windows_.begin(), windows_.end(), [id](const Window& w) { return w.id == id; }),
                  windows_.end());
+  std::erase(listed_, id);
 }
 
 void SimDesktop::BringToTop(WindowId id) {
@@ -65,6 +67,13 @@ void SimDesktop::BringToTop(WindowId id) {
   Window w = std::move(*it);
   windows_.erase(it);
   windows_.push_back(std::move(w));
+  ListOnTop(id);
+}
+
+void SimDesktop::ListOnTop(WindowId id) {
+  if (std::find(listed_.begin(), listed_.end(), id) == listed_.end()) return;
+  std::erase(listed_, id);
+  listed_.push_back(id);
 }
 
 // --- Time and input ---
@@ -348,8 +357,8 @@ void SimDesktop::SetTimerEnabled(TimerId timer, bool enabled) {
 // --- Windows ---
 
 WindowId SimDesktop::FindWindowByTitle(const std::string& title) {
-  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
-    if (it->title == title) return it->id;
+  for (auto it = listed_.rbegin(); it != listed_.rend(); ++it) {
+    if (FindWindowPtr(*it)->title == title) return *it;
   }
   return 0;
 }
@@ -369,21 +378,24 @@ std::optional<ScreenRect> SimDesktop::WindowRect(WindowId window) {
   return w->rect;
 }
 
-std::vector<WindowId> SimDesktop::TopLevelWindows() {
-  std::vector<WindowId> ids;
-  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) ids.push_back(it->id);
-  return ids;
-}
+std::vector<WindowId> SimDesktop::TopLevelWindows() { return {listed_.rbegin(), listed_.rend()}; }
 
 std::vector<ShownWindow> SimDesktop::ShownWindowsAbove(WindowId window) {
   std::vector<ShownWindow> shown;
-  const auto below = std::find_if(windows_.begin(), windows_.end(), [window](const Window& w) { return w.id == window; });
-  if (below == windows_.end()) return shown;
-  for (auto it = windows_.rbegin(); it.base() != below + 1; ++it) {
-    if (it->minimised || it->rect.right <= it->rect.left || it->rect.bottom <= it->rect.top) continue;
-    shown.push_back({it->id, it->processId, it->rect, it->passThrough});
+  const auto below = std::find(listed_.begin(), listed_.end(), window);
+  if (below == listed_.end()) return shown;
+  for (auto it = listed_.rbegin(); it.base() != below + 1; ++it) {
+    if (const auto w = ShownWindowNow(*it)) shown.push_back(*w);
   }
   return shown;
+}
+
+std::optional<ShownWindow> SimDesktop::ShownWindowNow(WindowId window) {
+  const Window* w = FindWindowPtr(window);
+  if (w == nullptr || w->minimised || w->rect.right <= w->rect.left || w->rect.bottom <= w->rect.top) {
+    return std::nullopt;
+  }
+  return ShownWindow{w->id, w->processId, w->rect, w->passThrough};
 }
 
 // --- The overlay ---

@@ -59,6 +59,12 @@ class SimDesktop : public Platform {
   void RestoreWindow(WindowId id);
   void CloseWindow(WindowId id);
   void BringToTop(WindowId id);
+  // The desktop lists the window at the top of the z-order while the screen goes on showing it
+  // where it was, as Wine does with a window it has exposed; the lists of windows follow, the
+  // screen does not. Only meaningful with SetWindowOrderLags.
+  void ListOnTop(WindowId id);
+  void SetWindowOrderLags(bool lags) { windowOrderLags_ = lags; }
+  void SetForegroundWindow(WindowId id) { foreground_ = id; }
   void SetBitsPerPixel(int bits) { bitsPerPixel_ = bits; }
   void SetAnotherCopyRunning(bool running) { anotherCopy_ = running; }
   void HoldKeyElsewhere(int virtualKey) { keysHeldElsewhere_.insert(virtualKey); }
@@ -190,6 +196,9 @@ class SimDesktop : public Platform {
   std::optional<ScreenRect> WindowRect(WindowId window) override;
   std::vector<WindowId> TopLevelWindows() override;
   std::vector<ShownWindow> ShownWindowsAbove(WindowId window) override;
+  std::optional<ShownWindow> ShownWindowNow(WindowId window) override;
+  WindowId ForegroundWindow() override { return FindWindowPtr(foreground_) != nullptr ? foreground_ : 0; }
+  bool WindowOrderMayLag() override { return windowOrderLags_; }
   Colour ScreenPixel(int x, int y) override;
   bool CaptureScreenBox(int left, int top, Image& into, PixelBox box) override;
   ScreenPoint CursorPos() override { return cursor_; }
@@ -226,7 +235,10 @@ class SimDesktop : public Platform {
 
   EventSink* sink_ = nullptr;
   Image screen_;  // only its size is used; the content is composed from the windows
-  std::vector<Window> windows_;  // bottom of the z-order first
+  std::vector<Window> windows_;  // bottom of the z-order first, as the screen shows them
+  std::vector<WindowId> listed_;  // the same windows as the desktop lists them, bottom first
+  bool windowOrderLags_ = false;
+  WindowId foreground_ = 0;
   WindowId nextWindowId_ = 0x10010;
   int bitsPerPixel_ = 32;
   int dpi_ = 96;

@@ -268,6 +268,28 @@ std::vector<WindowId> Win32Platform::TopLevelWindows() {
   return windows;
 }
 
+namespace {
+
+// The window as the screen shows it, or nothing: not visible, minimised, kept off the screen by
+// the system, empty, or one of this process's own (the overlay, the main window, its tooltips).
+std::optional<ShownWindow> Shown(HWND w) {
+  if (!IsWindowVisible(w) || IsIconic(w)) return std::nullopt;
+  DWORD process = 0;
+  GetWindowThreadProcessId(w, &process);
+  if (process == GetCurrentProcessId()) return std::nullopt;
+  // A window that the system keeps off the screen though it counts as visible (an app on
+  // another virtual desktop, a suspended store app) covers nothing.
+  BOOL cloaked = FALSE;
+  if (SUCCEEDED(DwmGetWindowAttribute(w, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) && cloaked) return std::nullopt;
+  RECT r{};
+  if (!GetWindowRect(w, &r) || r.right <= r.left || r.bottom <= r.top) return std::nullopt;
+  const LONG_PTR extended = GetWindowLongPtrW(w, GWL_EXSTYLE);
+  const bool passThrough = (extended & WS_EX_LAYERED) != 0 && (extended & WS_EX_TRANSPARENT) != 0;
+  return ShownWindow{AsId(w), static_cast<std::uint32_t>(process), {r.left, r.top, r.right, r.bottom}, passThrough};
+}
+
+}  // namespace
+
 std::vector<ShownWindow> Win32Platform::ShownWindowsAbove(WindowId window) {
   std::vector<ShownWindow> shown;
   HWND below = AsWindow(window);
@@ -278,23 +300,23 @@ std::vector<ShownWindow> Win32Platform::ShownWindowsAbove(WindowId window) {
   int steps = 0;
   for (HWND w = GetWindow(below, GW_HWNDPREV); w != nullptr && steps < kMostWindows;
        w = GetWindow(w, GW_HWNDPREV), ++steps) {
-    if (!IsWindowVisible(w) || IsIconic(w)) continue;
-    DWORD process = 0;
-    GetWindowThreadProcessId(w, &process);
-    // Vyr's own windows (the overlay, the main window, its tooltips) are not the desktop's.
-    if (process == GetCurrentProcessId()) continue;
-    // A window that the system keeps off the screen though it counts as visible (an app on
-    // another virtual desktop, a suspended store app) covers nothing.
-    BOOL cloaked = FALSE;
-    if (SUCCEEDED(DwmGetWindowAttribute(w, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) && cloaked) continue;
-    RECT r{};
-    if (!GetWindowRect(w, &r) || r.right <= r.left || r.bottom <= r.top) continue;
-    const LONG_PTR extended = GetWindowLongPtrW(w, GWL_EXSTYLE);
-    const bool passThrough = (extended & WS_EX_LAYERED) != 0 && (extended & WS_EX_TRANSPARENT) != 0;
-    shown.push_back({AsId(w), static_cast<std::uint32_t>(process), {r.left, r.top, r.right, r.bottom}, passThrough});
+    if (const auto one = Shown(w)) shown.push_back(*one);
   }
   std::reverse(shown.begin(), shown.end());  // top of the z-order first
   return shown;
+}
+
+std::optional<ShownWindow> Win32Platform::ShownWindowNow(WindowId window) {
+  HWND w = AsWindow(window);
+  if (w == nullptr || !IsWindow(w) || GetAncestor(w, GA_PARENT) != GetDesktopWindow()) return std::nullopt;
+  return Shown(w);
+}
+
+WindowId Win32Platform::ForegroundWindow() { return AsId(GetForegroundWindow()); }
+
+bool Win32Platform::WindowOrderMayLag() {
+  static const bool wine = ReadSystemVersion().wine;
+  return wine;
 }
 
 // --- The screen ---

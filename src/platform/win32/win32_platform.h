@@ -62,6 +62,9 @@ class Win32Platform final : public Platform {
   std::optional<ScreenRect> WindowRect(WindowId window) override;
   std::vector<WindowId> TopLevelWindows() override;
   std::vector<ShownWindow> ShownWindowsAbove(WindowId window) override;
+  std::optional<ShownWindow> ShownWindowNow(WindowId window) override;
+  WindowId ForegroundWindow() override;
+  bool WindowOrderMayLag() override;
   Colour ScreenPixel(int x, int y) override;
   bool CaptureScreenBox(int left, int top, Image& into, PixelBox box) override;
   ScreenPoint CursorPos() override;

@@ -1,15 +1,9 @@
 """Only the game's own pixels are learned: while a table Vyr has never seen (a textured cloth, balls
 that jump every few seconds, a cue) is learned from an empty %APPDATA%\\Vyr, a plain window of another
-program lies over the cloth for 75 s and Vyr's aims are drawn over the table again and again. The
-saved picture is true under the window once it has moved away, holds none of Vyr's colours, and F2
-on a ball where the window lay is exact."""
-
-# Not yet among the modules ctest runs (they are the test_*.py files): under Wine the picture saved
-# while the window still lies over the cloth holds the window's own colour on all of its pixels,
-# though the learner's mask leaves such windows out on the simulated desktop and the window walk
-# lists the window above the game here too. Some sample still votes them; run it by hand
-# (python3 -m unittest not_the_game_pending, with the environment ctest gives the e2e modules) while
-# finding which. It becomes test_not_the_game.py the day it passes.
+program lies over the cloth for 75 s and Vyr's aims are drawn over the table again and again (each
+one exact; a trigger on a ball whose surroundings are not learned yet finds no ball and draws
+nothing). The saved picture is true under the window once it has moved away, holds none of Vyr's
+colours, and F2 on a ball where the window lay is exact."""
 
 import json
 import sys
@@ -28,6 +22,7 @@ COVER_TITLE = "Vyr test cover"
 AT = (100, 50)
 LAYOUT = 3
 LEARNED = "球台：已学会"
+NO_BALL = "光标下没有找到球"
 COVER = (300, 180, 180, 120)  # window pixels: left, top, width, height, over the cloth
 COVER_SECONDS = 75
 COVER_COLOUR = 0xD0C8C8         # the window's plain colour (200, 200, 208), 0x00BBGGRR
@@ -80,7 +75,9 @@ class NotTheGame(VyrTestCase):
 
     def aim_exactly(self, ball):
         """F2 on a ball of the table on screen lands on vyr-cli's aim point for a copy of it, with the
-        true picture as the reference; False when the balls jumped in between (the aim tells nothing)."""
+        true picture as the reference; False when the balls jumped in between (the aim tells nothing),
+        or when Vyr found no ball there: while the table is learned, a ball whose cloth around it is
+        not learned yet is not found, and the cursor stays (no aim is drawn)."""
         s = self.session
         shot = s.work / "shot.bmp"
         self.cli("capture", "-o", s.winpath(shot))
@@ -88,11 +85,23 @@ class NotTheGame(VyrTestCase):
         expected = self.cli("aim", s.winpath(shot), x, y, "--layout", str(LAYOUT), "--tables", s.winpath(self.truth_dir))
         if not expected["found"]:
             return False
-        s.mouse_move(AT[0] + x, AT[1] + y)
+        # The notice of an earlier trigger that found no ball has gone, so that it tells of this one.
+        s.wait_until(lambda: self.table_line() != NO_BALL, 5, 0.2, message="the notice of no ball to go")
+        put = [AT[0] + x, AT[1] + y]
+        s.mouse_move(*put)
         s.key("F2")
+
+        def outcome():
+            cursor = list(s.cursor())
+            if [cursor[0] - AT[0], cursor[1] - AT[1]] == expected["cursor"]:
+                return "aimed"
+            if cursor == put and self.table_line() == NO_BALL:
+                return "no ball"
+            return None
+
         try:
-            s.wait_until(lambda: [s.cursor()[0] - AT[0], s.cursor()[1] - AT[1]] == expected["cursor"], 2, 0.05,
-                         message="the cursor on vyr-cli's aim point")
+            if s.wait_until(outcome, 2, 0.05, message="the cursor on vyr-cli's aim point") == "no ball":
+                return False
         except AssertionError:
             after = s.work / "after.bmp"
             self.cli("capture", "-o", s.winpath(after))
