@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "bench/learning_frames.h"
+#include "bench/learning_game_frames.h"
 
 namespace vyr::bench {
 namespace {
@@ -43,6 +44,30 @@ void BM_LearnThirdScene(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LearnThirdScene)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Realistic play: the still scenes of a game in the order the game shows them (the rack, the
+// break, shots that move one or two balls, the cue held still before each), the balls at rest
+// found and left out of each vote. The game starts again when its scenes run out.
+void BM_LearnAGameScene(benchmark::State& state) {
+  static const GameFrames game;
+  auto g = std::make_unique<GameLearner>();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (i == game.frames.size()) {
+      g = std::make_unique<GameLearner>();
+      i = 0;
+    }
+    g->Moving(game, i);
+    g->learner.FrameBuffer() = game.frames[i];
+    state.ResumeTiming();
+    const FrameOutcome o = g->learner.TakeFrame();
+    benchmark::DoNotOptimize(o);
+    if (!o.voted) state.SkipWithError("the frame did not vote");
+    ++i;
+  }
+}
+BENCHMARK(BM_LearnAGameScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_LearnMovingFrame(benchmark::State& state) {
   LearningFrames f;

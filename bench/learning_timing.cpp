@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/learning_frames.h"
+#include "bench/learning_game_frames.h"
 
 namespace {
 
@@ -76,6 +77,21 @@ int main() {
   std::size_t bytes = 0;
   const Times progress = Time(20, [](int) {}, [&] { bytes = learning.learner.SaveProgress().size(); });
 
+  // Realistic play: every still scene of a game, the balls at rest found and left out.
+  const vyr::bench::GameFrames game;
+  Times played, first;
+  for (int run = 0; run < 3; ++run) {
+    vyr::bench::GameLearner g;
+    for (std::size_t i = 0; i < game.frames.size(); ++i) {
+      g.Moving(game, i);
+      g.learner.FrameBuffer() = game.frames[i];
+      const auto start = Clock::now();
+      const vyr::FrameOutcome o = g.learner.TakeFrame();
+      (i == 0 ? first : played).Add(start);
+      voted = o.voted && voted;
+    }
+  }
+
   std::printf("learning, 1024 x 768 window (%d%% of the reach settled), ms per frame:  median  90th pct\n",
               learning.learner.SettledPercent());
   Print("still frame of a new scene (vote and fill)", newScene);
@@ -84,6 +100,9 @@ int main() {
   Print("check of a learned table", check);
   Print("picture handed to the ball finder", handOver);
   Print("progress encoded for its file (every few scenes)", progress);
+  Print("a game: the first scene (the rack, every ball found)", first);
+  Print("a game: every later scene (balls at rest left out)", played);
+  std::printf("(a game of %zu scenes; its slowest later scene %.3f ms)\n", game.frames.size(), played.At(1.0));
   std::printf("(the progress file of this table is %zu bytes)\n", bytes);
   if (!voted) std::printf("a still frame of a new scene did not vote!\n");
   return voted ? 0 : 1;

@@ -218,6 +218,7 @@ void App::Handle(const Event& event) {
           RememberMainWindowPlace(*this, e.left, e.top);
         } else if constexpr (std::is_same_v<E, WorkPosted>) {
           if (e.work == PostedWork::Reset) {
+            ++tracking.leftReleases;  // a click: it may have brought the game in front of other windows
             ResetAim(*this);
           } else {
             SolveAimForTrigger(*this);  // only the right-button mode posts a solve

@@ -61,6 +61,7 @@ struct LearningState {
   std::int64_t noBallUntilMs = -1;  // the line says `notice` until then
   std::string_view notice = kNoBallUnderCursor;
   SampleMask sampleMask;  // working space of the samples
+  Image triggerCopy;      // a trigger's copy round the cursor
 };
 
 // Loads what was learned before (the pictures already chosen for the finder count as learned

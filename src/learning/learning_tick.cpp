@@ -276,8 +276,38 @@ void RelearnTable(App& app) {
   ShowTableLine(app);
 }
 
+namespace {
+
+// Round the cursor, what no scene has shown the learner yet is shown to the finder as the screen
+// shows it now (a ball that stood there since the first look has left it, and the learner has not
+// looked since).
+void ShowUnseenAroundCursor(App& app) {
+  LearningState& s = app.learning;
+  const std::uint8_t layout = app.tracking.tableType;
+  if (!s.enabled || !ValidLayout(layout) || layout != s.layout || !s.layouts[layout].learner) return;
+  TableLearner& learner = *s.layouts[layout].learner;
+  const GameWindowRect& game = app.tracking.gameWindowRect;
+  const ScreenPoint cursor = app.platform.CursorPos();
+  const int width = learner.Geometry().width, height = learner.Geometry().height;
+  if (game.width < width || game.height < height) return;
+  const long long x = static_cast<long long>(cursor.x) - game.left, y = static_cast<long long>(cursor.y) - game.top;
+  if (x < 0 || y < 0 || x >= width || y >= height) return;
+  constexpr int kAround = 60;  // more than the finder reads round the cursor
+  const PixelBox box = ClipBox({static_cast<int>(x) - kAround, static_cast<int>(y) - kAround, 2 * kAround + 1, 2 * kAround + 1}, width, height);
+  // The copy holds the balls whose edge reaches into the box.
+  const int grow = 2 * learner.Geometry().ballDiameter;
+  const PixelBox copied = ClipBox({box.left - grow, box.top - grow, box.width + 2 * grow, box.height + 2 * grow}, width, height);
+  Image& copy = s.triggerCopy;
+  if (copy.Width() != width || copy.Height() != height) copy = Image(width, height, 0);
+  if (!app.platform.CaptureScreenBox(game.left, game.top, copy, copied)) return;
+  if (learner.ShowUnseen(copy, box, NotTheGame(app, width, height, s.sampleMask)) > 0) SyncPicture(app, layout);
+}
+
+}  // namespace
+
 void SolveAimForTrigger(App& app) {
   const bool searches = ValidLayout(app.tracking.tableType);
+  ShowUnseenAroundCursor(app);
   SolveAim(app);
   if (!searches || app.detection.ballFound) return;
   LearningState& s = app.learning;

@@ -21,9 +21,10 @@ constexpr double kSampleReach = 0.375;
 constexpr double kLookReach = 7.0;
 // Two balls' centres lie at least this many radii apart.
 constexpr double kApart = 1.3;
-// A ball found again where one stood is the same ball when at most this share (percent) of its
-// disc changed: a guide line drawn across it, a cue's tip laid on it.
-constexpr long long kMostDiffering = 20;
+// A ball is still where it stood while at most this share (percent) of its disc changed: a guide
+// line drawn across it, the cue laid over it. One that left, or was pushed even a little, changes
+// nearly all of it (its shading moves with it).
+constexpr long long kMostDiffering = 50;
 // A ball found this near where one stood is the one that stood there.
 constexpr double kSamePlace = 1.0;
 
@@ -40,6 +41,12 @@ PixelBox Around(double cx, double cy, double reach, int width, int height) {
 }
 
 }  // namespace
+
+bool Touches(const RestingBall& ball, double radius, int x, int y) {
+  const double nx = std::max(0.0, std::fabs(x - ball.x) - kSampleReach), ny = std::max(0.0, std::fabs(y - ball.y) - kSampleReach);
+  const double reach = radius + ball.Uncertainty();
+  return nx * nx + ny * ny < reach * reach;
+}
 
 void SceneObjects::Reset() {
   hasPrevious_ = false;
@@ -107,8 +114,9 @@ void SceneObjects::MeasureTexture(const Image& frame, const SampleMask& hidden, 
   }
 }
 
-void SceneObjects::AddFootprint(const Image& frame, const RestingBall& ball, double radius, std::span<const std::uint32_t> votes,
-                                SampleMask& mask) const {
+void SceneObjects::AddFootprint(const Image& frame, const SampleMask& hidden, const RestingBall& ball, double radius,
+                                std::span<const std::uint32_t> votes, SampleMask& mask) {
+  const bool masked = !hidden.Empty();
   const PixelBox box = Around(ball.x, ball.y, radius + kFootprintReach + 1, frame.Width(), frame.Height());
   const double margin = ball.Uncertainty();
   const double inner = radius - margin, outer = radius + margin, reach = radius + kFootprintReach;
@@ -138,11 +146,18 @@ void SceneObjects::AddFootprint(const Image& frame, const RestingBall& ball, dou
         } else {
           const double ux = dx / std::max(d, 1e-9), uy = dy / std::max(d, 1e-9);
           const int ox = x + static_cast<int>(std::lround(ux * 1.5)), oy = y + static_cast<int>(std::lround(uy * 1.5));
-          ball_ = ox < 0 || oy < 0 || ox >= frame.Width() || oy >= frame.Height();
-          const Colour a = row[x], b = ball_ ? a : frame.At(ox, oy);
-          for (int c = 0; c < 3 && !ball_; ++c) {
-            ball_ = std::abs(static_cast<int>((a >> (8 * c)) & 0xFFu) - static_cast<int>((b >> (8 * c)) & 0xFFu)) > texture_[c];
+          // (What a window hides shows nothing of the cloth.)
+          bool like = !(ox < 0 || oy < 0 || ox >= frame.Width() || oy >= frame.Height()) &&
+                      !(masked && (hidden.Out(x, y) || hidden.Out(ox, oy)));
+          const Colour a = row[x], b = like ? frame.At(ox, oy) : a;
+          for (int c = 0; c < 3 && like; ++c) {
+            like = std::abs(static_cast<int>((a >> (8 * c)) & 0xFFu) - static_cast<int>((b >> (8 * c)) & 0xFFu)) <= texture_[c];
           }
+          // Presumed to be cloth, it shows in the picture the finder compares with; but it does
+          // not vote: it may still hold a trace of the ball's edge, which a vote would keep.
+          ball_ = true;
+          if (like) presumed_.push_back(static_cast<std::uint32_t>(static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.Width()) +
+                                                                   static_cast<std::size_t>(x)));
         }
       } else {
         // A little beyond: a pixel that differs from the cloth seen there before is still its edge.
@@ -151,6 +166,18 @@ void SceneObjects::AddFootprint(const Image& frame, const RestingBall& ball, dou
       if (ball_) mask.AddPixel(x, y);
     }
   }
+}
+
+std::vector<RestingBall> SceneObjects::FindIn(const Image& frame, const SampleMask& hidden, const LearnGeometry& geometry, PixelBox box) {
+  if (!hasPrevious_) return {};
+  std::vector<PixelBox> centres;
+  for (const PixelBox& b : geometry.ballCentres) {
+    const PixelBox part = IntersectBox(b, box);
+    if (!part.Empty()) centres.push_back(part);
+  }
+  if (centres.empty()) return {};
+  const SampleMask& seen = hidden.Width() == frame.Width() && hidden.Height() == frame.Height() ? hidden : SampleMask();
+  return FindRestingBalls(frame, centres, geometry.ballRadius, seen, cloth_, work_);
 }
 
 void SceneObjects::MarkChangedTiles(const Image& frame, const SampleMask& seen, PixelBox reach) {
@@ -284,13 +311,14 @@ void SceneObjects::Look(const Image& frame, const SampleMask& hidden, const Lear
     for (std::size_t i = 0; i < kept; ++i) next[i].shots = std::min(next[i].shots + 1, kArtworkShots);
   }
   balls_.clear();
+  presumed_.clear();
   artwork_ = 0;
   for (const Standing& s : next) {
     balls_.push_back(s.ball);
     if (s.shots >= kArtworkShots) {
       ++artwork_;
     } else {
-      AddFootprint(frame, s.ball, r, votes, balls);
+      AddFootprint(frame, seen, s.ball, r, votes, balls);
     }
   }
 

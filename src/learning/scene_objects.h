@@ -32,6 +32,10 @@ inline constexpr int kArtworkShots = 60;
 // learner has already seen there (an edge blended wider than usual).
 inline constexpr double kFootprintReach = 2.0;
 
+// Whether a ball found at a centre (radius `radius`) covers pixel (x, y), as the game's blending
+// samples the pixel, the centre's uncertainty given the benefit of the doubt.
+bool Touches(const RestingBall& ball, double radius, int x, int y);
+
 class SceneObjects {
  public:
   // Forgets the last scene: the next one is looked at as if it were the first.
@@ -46,9 +50,17 @@ class SceneObjects {
   void Look(const Image& frame, const SampleMask& hidden, const LearnGeometry& geometry, std::span<const std::uint32_t> votes,
             SampleMask& balls, SampleMask& changes);
 
+  // The balls in `box` of a frame that is no scene (a trigger's copy round the cursor), found as in
+  // the scenes; none before the first scene.
+  std::vector<RestingBall> FindIn(const Image& frame, const SampleMask& hidden, const LearnGeometry& geometry, PixelBox box);
+
   // The balls of the last scene (found, or still where the scene before had them), and those of
   // them that count as artwork.
   const std::vector<RestingBall>& Balls() const { return balls_; }
+  // Pixels at the very edge of the last scene's balls, never seen without them, that look like the
+  // cloth beyond: left out of the vote with the balls, and shown as they are in the picture the
+  // finder compares with (picture indices).
+  const std::vector<std::uint32_t>& PresumedCloth() const { return presumed_; }
   int ArtworkDiscs() const { return artwork_; }
   // Pixels of the last scene left out as changed since the scene before, not by a ball.
   long long ChangedPixels() const { return changed_; }
@@ -63,8 +75,8 @@ class SceneObjects {
   // disc mostly is.
   bool Unchanged(const Image& frame, const SampleMask& hidden, const RestingBall& ball, double radius) const;
   bool MostlySame(const Image& frame, const SampleMask& hidden, const RestingBall& ball, double radius) const;
-  void AddFootprint(const Image& frame, const RestingBall& ball, double radius, std::span<const std::uint32_t> votes,
-                    SampleMask& mask) const;
+  void AddFootprint(const Image& frame, const SampleMask& hidden, const RestingBall& ball, double radius,
+                    std::span<const std::uint32_t> votes, SampleMask& mask);
   // The tiles of the reach in which the frame differs from the last scene (a pixel changed, or is
   // hidden now or was then), and the boxes in which balls must be looked for again because of them.
   static constexpr int kTile = 16;
@@ -79,6 +91,7 @@ class SceneObjects {
   SampleMask previousHidden_;    // what was hidden in it
   std::vector<Standing> standing_;
   std::vector<RestingBall> balls_;
+  std::vector<std::uint32_t> presumed_;
   int artwork_ = 0;
   long long changed_ = 0;
   RestingBallWork work_;

@@ -99,6 +99,42 @@ FrameOutcome TableLearner::TakeFrame(const SampleMask& hidden) {
 
 void TableLearner::DropFrame() { hasPrevious_ = false; }
 
+long long TableLearner::ShowUnseen(const Image& copy, PixelBox box, const SampleMask& hidden) {
+  if (phase_ == LearnPhase::Unchecked || phase_ == LearnPhase::BuiltIn || suspect_) return 0;
+  const LearnGeometry& g = geometry_;
+  box = IntersectBox(ClipBox(box, std::min(copy.Width(), g.width), std::min(copy.Height(), g.height)), g.reach);
+  const bool masked = hidden.Width() == copy.Width() && hidden.Height() == copy.Height() && !hidden.Empty();
+  const auto unseen = [&](int x, int y) {
+    const std::size_t i = Index(x, y);
+    return votes_[i] == 0 && !fill_.Filled(i) && !(masked && hidden.Out(x, y));
+  };
+  bool any = false;
+  for (int y = box.top; y < box.top + box.height && !any; ++y) {
+    for (int x = box.left; x < box.left + box.width && !any; ++x) any = unseen(x, y);
+  }
+  if (!any) return 0;
+  // The balls there now keep their place in the picture as it was, those whose centre lies a
+  // little outside the box too (the copy must hold the box grown by a ball).
+  const int grow = static_cast<int>(std::ceil(g.ballRadius + kFootprintReach)) + 1;
+  const PixelBox around = ClipBox({box.left - grow, box.top - grow, box.width + 2 * grow, box.height + 2 * grow}, g.width, g.height);
+  const std::vector<RestingBall> balls = objects_.FindIn(copy, hidden, g, around);
+  const auto underABall = [&](int x, int y) {
+    return std::any_of(balls.begin(), balls.end(), [&](const RestingBall& b) { return Touches(b, g.ballRadius, x, y); });
+  };
+  long long changed = 0;
+  for (int y = box.top; y < box.top + box.height; ++y) {
+    const Colour* c = copy.Row(y);
+    Colour* p = picture_.Row(y);
+    for (int x = box.left; x < box.left + box.width; ++x) {
+      if (!unseen(x, y) || (p[x] & kColourMask) == (c[x] & kColourMask) || underABall(x, y)) continue;
+      p[x] = c[x] & kColourMask;
+      ++changed;
+    }
+  }
+  if (changed > 0) Bump();
+  return changed;
+}
+
 FrameOutcome TableLearner::LearnScene(const Image& frame) {
   FrameOutcome out;
   if (frame.Width() < geometry_.width || frame.Height() < geometry_.height) return out;
@@ -253,6 +289,16 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
   const VoteTally tally = VoteScene(frame, voteMask_, g, rules, votes_, everSettled_, fill_, learning ? &fill_ : nullptr, picture_);
   long long changed = tally.changed;
   settledInReach_ = tally.settledInReach;
+  // What the scene shows at a ball's very edge where nothing was seen before: the finder compares
+  // with it (it is most likely the cloth), though it does not vote.
+  for (const std::uint32_t i : objects_.PresumedCloth()) {
+    if (votes_[i] != 0 || fill_.Filled(i)) continue;
+    const Colour c = frame.Row(0)[i] & kColourMask;
+    if ((picture_.Row(0)[i] & kColourMask) != c) {
+      picture_.Row(0)[i] = c;
+      ++changed;
+    }
+  }
   ++scenes_;
   out.voted = true;
   if (learning) changed += fill_.Apply(g, votes_, kSettleVotes, settledInReach_, true, picture_, builtIn_);

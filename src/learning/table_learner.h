@@ -106,6 +106,15 @@ class TableLearner {
   // compared with.
   void DropFrame();
 
+  // --- A trigger's look round the cursor ---
+  // Pixels of `box` that no scene has shown yet (under a ball that stood there since the first
+  // look, say, which has left since) show in the picture in use as `copy` (the game window's pixels,
+  // at least in `box`) shows them now, except under the balls found there and what `hidden` leaves
+  // out: the finder compares with the cloth the ball left rather than with the built-in picture.
+  // `copy` must hold `box` grown by a ball's diameter. Nothing votes. Returns how many pixels of the
+  // picture in use changed.
+  long long ShowUnseen(const Image& copy, PixelBox box, const SampleMask& hidden);
+
   // --- Screenshots: each one a still scene (vyr-cli learn) ---
   // Votes for the frame's top-left picture-sized area, whatever the phase; a frame smaller
   // than the picture is not counted.

@@ -69,6 +69,8 @@ struct TrackingState {
   bool lastTickLocated = false;            // the last tick found the game, restored
   std::vector<WindowSeenAbove> seenAbove;  // windows seen in front of the game window...
   WindowId seenAboveOf = 0;                // ... of this one
+  std::uint64_t leftReleases = 0;          // releases of the left mouse button so far...
+  std::uint64_t leftReleasesAtLook = 0;    // ... and at the latest look at the windows in front
 };
 
 enum class LocateOutcome { NotRunning, Minimised, Located };

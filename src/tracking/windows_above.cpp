@@ -27,19 +27,22 @@ std::vector<ScreenRect> RectsAboveGame(App& app) {
     return rects;
   }
   // The z-order may put the game in front of a window that the screen still shows over it (Wine
-  // lifts the game window whenever Vyr's drawing over it changes): what was listed in front of
-  // the game stays there while it lies where it lay, until the game comes forward itself.
+  // lifts the game window whenever Vyr's drawing over it changes, and gives it the keyboard when a
+  // key is pressed over it without a window manager): what was listed in front of the game stays
+  // there while it lies where it lay, until the game is clicked and comes forward.
   if (t.seenAboveOf != t.gameWindow) {
     t.seenAbove.clear();
     t.seenAboveOf = t.gameWindow;
   }
   const WindowId foreground = app.platform.ForegroundWindow();
   const bool gameInFront = foreground != 0 && app.platform.WindowProcessId(foreground) == t.gameProcessId;
+  const bool clicked = t.leftReleases != t.leftReleasesAtLook;
+  t.leftReleasesAtLook = t.leftReleases;
   std::vector<WindowSeenAbove> seen;
   for (const ShownWindow& w : listed) seen.push_back({w.id, w.rect, gameInFront});
   for (const WindowSeenAbove& kept : t.seenAbove) {
     if (std::any_of(listed.begin(), listed.end(), [&](const ShownWindow& w) { return w.id == kept.id; })) continue;
-    if (gameInFront && !kept.gameInFront) continue;  // the game came forward since
+    if (gameInFront && !kept.gameInFront && clicked) continue;  // the game was clicked and came forward since
     const auto now = app.platform.ShownWindowNow(kept.id);
     if (!now || now->passThrough || now->rect != kept.rect) continue;  // gone, hidden, moved
     seen.push_back({kept.id, kept.rect, gameInFront});

@@ -18,6 +18,7 @@ for its first 75 s, then moved away: the picture is true under it and F2 on the 
 # day it passes.
 
 import json
+import math
 import random
 import sys
 import time
@@ -172,12 +173,11 @@ class GameLearning(VyrTestCase):
         expected = None
         landed = False
         for _ in range(2):
-            # As a player does: the mouse onto the ball, then F2. An aim still under way on another
-            # ball (the player never shot it) ends at the next half-second tick with the cursor away
-            # from that ball; F2 before then would put the cursor back on its aim point.
-            s.mouse_move(AT[0] + point[0], AT[1] + point[1])
-            time.sleep(0.7)
-            s.key("F2")
+            # The last aim was never shot (the game plays its own shots): it ends as a player ends
+            # one, the mouse moved away from its ball over empty cloth, seen by the next half-second
+            # tick. F2 with it still under way would put the cursor back on its aim point.
+            self.end_aim()
+            s.xdotool("mousemove", AT[0] + point[0], AT[1] + point[1], "key", "F2")
             if expected is None:
                 self.assertEqual(job.wait(60), 0, job.output()[1])
                 expected = json.loads(job.output()[0])
@@ -206,6 +206,20 @@ class GameLearning(VyrTestCase):
         print(f"  shot {number}: F2 on ball {ball}, at rest for {rested} shots, exact "
               f"({time.monotonic() - begun:.1f} s)", flush=True)
         return tried
+
+    def end_aim(self):
+        """Moves the mouse onto the cloth farthest from every ball of the latest scene and waits for
+        the aim loop's tick there."""
+        left, top, right, bottom = table_art.cloth_rect(self.layout)
+        balls = [b for b in self.log.balls() if b is not None]
+        best, far = None, -1.0
+        for y in range(top + 20, bottom - 19, 10):
+            for x in range(left + 20, right - 19, 10):
+                near = min((math.hypot(x - b[0], y - b[1]) for b in balls), default=1e9)
+                if near > far:
+                    best, far = (x, y), near
+        self.session.mouse_move(AT[0] + best[0], AT[1] + best[1])
+        time.sleep(0.7)
 
     def choose(self, rng, inside=None, exclude=None):
         """A ball of the latest scene to aim at: one at rest for three shots or more if there is

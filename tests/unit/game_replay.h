@@ -34,6 +34,9 @@ struct ReplaySetup {
   bool cue = true;              // the cue held still before each shot
   std::int64_t tickMs = 2000;   // the tracker's tick
   std::int64_t firstTickMs = 700;
+  // A window of another program over the table (picture pixels) until `coverUntilMs`.
+  PixelBox cover;
+  std::int64_t coverUntilMs = 0;
 };
 
 // One F2 on a ball at rest, right after a shot.
@@ -108,15 +111,19 @@ class GameReplay {
     nowMs_ = untilMs;
   }
 
-  // The frame the window shows now, cut to the layout's picture.
+  // The frame the window shows now, cut to the layout's picture (with the window over it, if any).
   Image Frame() {
     const Image& window = scene_->Frame();
     Image frame(geometry_.width, geometry_.height, 0);
     for (int y = 0; y < geometry_.height && y < window.Height(); ++y) {
       std::copy_n(window.Row(y), std::min(geometry_.width, window.Width()), frame.Row(y));
     }
+    if (!setup_.cover.Empty() && nowMs_ < setup_.coverUntilMs) {
+      frame.FillRect(setup_.cover.left, setup_.cover.top, setup_.cover.width, setup_.cover.height, kCoverColour);
+    }
     return frame;
   }
+  static constexpr Colour kCoverColour = 0xD0C8C8;
 
   // Where the ball finder finds a ball under (x, y) of the game window `window` with `reference`
   // as the empty table, in the hot-key mode; false: no ball.
@@ -203,13 +210,22 @@ class GameReplay {
   }
 
   void Tick() {
+    // As Vyr samples: every tick while learning; a learned table is looked at every half minute,
+    // ticks in a row until a frame is still.
+    nextTickMs_ += setup_.tickMs;
+    if (learner_->Phase() == LearnPhase::Learned && !learner_->Suspect() && nowMs_ < nextCheckMs_) return;
     learner_->FrameBuffer() = Frame();
     const auto start = std::chrono::steady_clock::now();
-    const FrameOutcome out = learner_->TakeFrame();
+    SampleMask hidden;
+    if (!setup_.cover.Empty() && nowMs_ < setup_.coverUntilMs) {
+      hidden.Reset(geometry_.width, geometry_.height);
+      hidden.AddBox(setup_.cover);
+    }
+    const FrameOutcome out = learner_->TakeFrame(hidden);
     frameTimes_.emplace_back(out.voted, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     if (learnedAtMs_ < 0 && learner_->Phase() == LearnPhase::Learned) learnedAtMs_ = nowMs_;
     if (out.voted) mostForeign_ = std::max(mostForeign_, ForeignPixels());
-    nextTickMs_ += setup_.tickMs;
+    if (out.judged) nextCheckMs_ = nowMs_ + 30000;
   }
 
   long long ForeignPixels() const {
@@ -230,7 +246,7 @@ class GameReplay {
     const int shot = scene_->ShotsPlayed();
     if (shot < 2) return;
     const Image frame = scene_->Frame();
-    const Image& inUse = learner_->InUse();
+    const Image picture = Frame();
     for (std::size_t i = 1; i < scene_->Balls().size(); ++i) {
       if (!scene_->OnTable().empty() && !scene_->OnTable()[i]) continue;
       const int rested = shot - movedAt_[i];
@@ -243,7 +259,9 @@ class GameReplay {
       a.x = static_cast<int>(std::lround(c.x)) + 2;
       a.y = static_cast<int>(std::lround(c.y)) - 1;
       a.truthFound = Find(frame, truth_, a.x, a.y, &a.truthX, &a.truthY);
-      a.found = Find(frame, inUse, a.x, a.y, &a.foundX, &a.foundY);
+      // As F2 does: what no scene has shown the learner round the cursor is shown as it is now.
+      learner_->ShowUnseen(picture, {a.x - 60, a.y - 60, 121, 121}, SampleMask());
+      a.found = Find(frame, learner_->InUse(), a.x, a.y, &a.foundX, &a.foundY);
       aims_.push_back(a);
     }
   }
@@ -257,7 +275,7 @@ class GameReplay {
   std::size_t nextHold_ = 0;
   std::vector<int> movedAt_;
   std::vector<std::vector<scene::BallCentre>> rests_;  // the balls of each scene at rest, by shot
-  std::int64_t nowMs_ = 0, nextTickMs_ = 0, nextShotMs_ = 0, lastShotMs_ = 0, learnedAtMs_ = -1;
+  std::int64_t nowMs_ = 0, nextTickMs_ = 0, nextShotMs_ = 0, lastShotMs_ = 0, learnedAtMs_ = -1, nextCheckMs_ = 0;
   bool aimPending_ = false;
   std::vector<ReplayAim> aims_;
   std::vector<std::pair<bool, double>> frameTimes_;

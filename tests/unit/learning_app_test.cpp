@@ -459,6 +459,35 @@ TEST(Learning, AWindowOverTheClothIsLeftOutAfterTheOrderCameToListTheGameInFront
   EXPECT_EQ(d.FinderPicture(), d.table);
 }
 
+TEST(Learning, F2NextToWhereABallStoodSinceTheFirstLookIsExact) {
+  // A ball stands on one place from the first look on (a colour on its spot), while the table is
+  // learned round it; then it is played next to its place, and F2 on it comes before Vyr looks at
+  // the table again. The cloth it left was never seen, yet the aim is the true picture's.
+  const PlacedBall spot{300, 250, scene::SnookerLook(17)};
+  LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
+  d.Ticks(1);
+  for (std::uint32_t s = 1; s < 40 && d.sim.TableText() != "球台：已学会"; ++s) {
+    std::vector<PlacedBall> balls = RandomBalls(kLayout, 6, s, spot.x, spot.y, kRadius + 8);
+    balls.push_back(spot);
+    d.Show(balls);
+    d.Ticks(2);
+  }
+  ASSERT_EQ(d.sim.TableText(), "球台：已学会");
+  ASSERT_FALSE(d.Learner().Decided(300, 250));
+  const std::vector<PlacedBall> after = {{300 - 1.5 * kRadius, 252, scene::SnookerLook(17)}};
+  d.Show(after);
+  const auto learned = d.F2At(static_cast<int>(after[0].x) + 2, 251);
+  // The same F2 with the true picture of the empty table.
+  LearnDesk truth(d.table, d.table);
+  truth.app.learning.enabled = false;
+  truth.Show(after);
+  truth.Ticks(1);
+  const auto expected = truth.F2At(static_cast<int>(after[0].x) + 2, 251);
+  ASSERT_TRUE(expected);
+  ASSERT_TRUE(learned) << "no ball found";
+  EXPECT_EQ(*learned, *expected);
+}
+
 TEST(Learning, ASampleWithTheWholeTableCoveredIsDropped) {
   LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
   d.Ticks(1);

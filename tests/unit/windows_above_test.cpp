@@ -145,7 +145,17 @@ TEST(WindowsAboveGame, AWindowKeptInFrontGoesWhenItMovesHidesClosesOrTheGameCome
        [](Scene& s, WindowId w) { s.d.sim.MoveWindow(w, {310, 200, 490, 320}); }, false},
       {"the window is minimised", [](Scene& s, WindowId w) { s.d.sim.MinimiseWindow(w); }, false},
       {"the window closes", [](Scene& s, WindowId w) { s.d.sim.CloseWindow(w); }, false},
-      {"the game gets the keyboard", [](Scene& s, WindowId) { s.d.sim.SetForegroundWindow(s.game); }, false},
+      // Clicked, the game comes in front of the window (a window manager raises it).
+      {"the game is clicked and gets the keyboard",
+       [](Scene& s, WindowId) {
+         s.d.sim.Deliver(MouseButtonReleased{MouseButton::Left});
+         s.d.sim.Pump();
+         s.d.sim.SetForegroundWindow(s.game);
+       },
+       false},
+      // Wine without a window manager gives the keyboard to the window under the pointer when a key
+      // is pressed there (F2 over the game), and raises nothing on the screen.
+      {"the game gets the keyboard without a click", [](Scene& s, WindowId) { s.d.sim.SetForegroundWindow(s.game); }, true},
       {"another program gets the keyboard", [](Scene& s, WindowId w) { s.d.sim.SetForegroundWindow(w); }, true},
   };
   for (const Case& c : cases) {
@@ -171,9 +181,12 @@ TEST(WindowsAboveGame, AWindowKeptInFrontGoesWhenItMovesHidesClosesOrTheGameCome
   ASSERT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight).size(), 1u);
   s.d.sim.ListOnTop(s.game);
   EXPECT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight).size(), 1u);
-  // Another program takes the keyboard, then the game takes it back: now it has come forward.
+  // Another program takes the keyboard, then a click gives it back to the game: now it has come
+  // forward.
   s.d.sim.SetForegroundWindow(window);
   EXPECT_EQ(WindowsAboveGame(s.d.app, kWidth, kHeight).size(), 1u);
+  s.d.sim.Deliver(MouseButtonReleased{MouseButton::Left});
+  s.d.sim.Pump();
   s.d.sim.SetForegroundWindow(s.game);
   EXPECT_TRUE(WindowsAboveGame(s.d.app, kWidth, kHeight).empty());
 }
