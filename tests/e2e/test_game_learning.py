@@ -11,12 +11,6 @@ no pixel of Vyr's own drawing. The snooker game has a plain window of another pr
 for its first 75 s, then moved away: the picture is true under it and F2 on the balls there is exact.
 """
 
-# Not yet among the modules ctest runs (they are the test_*.py files): Vyr does not yet use what one
-# still scene shows of the cloth at once, so right after the break F2 on a ball whose surroundings
-# are not settled finds no ball. Run it by hand from build/windows with the environment ctest gives
-# the e2e modules (python3 -m unittest game_learning_pending); it becomes test_game_learning.py the
-# day it passes.
-
 import json
 import math
 import random
