@@ -23,7 +23,7 @@ std::uint64_t HashArea(const Image& frame, PixelBox box, const SampleMask& hidde
   const auto pair = [](const Colour* p) {
     return static_cast<std::uint64_t>(p[0] & kColourMask) | static_cast<std::uint64_t>(p[1] & kColourMask) << 32;
   };
-  for (int y = box.top; y < box.top + box.height; y += 2) {
+  for (int y = box.top; y < box.top + box.height; y += 4) {
     hidden.ForOpenRuns(y, box.left, box.left + box.width, [&](int from, int to) {
       const Colour* row = frame.Row(y) + from;
       const int width = to - from;

@@ -15,8 +15,8 @@ namespace vyr {
 // Whether `a` and `b` hold the same pixels in `box`, where `hidden` hides none.
 bool SameArea(const Image& a, const Image& b, PixelBox box, const SampleMask& hidden);
 
-// A fingerprint of the box of a picture. Every other row is enough: whatever moves on a table (a
-// ball, a cue) spans more than one.
+// A fingerprint of the box of a picture. Every fourth row is enough: whatever moves on a table (a
+// ball, the cue) spans more than four.
 std::uint64_t HashArea(const Image& frame, PixelBox box, const SampleMask& hidden);
 
 // A well-mixed 64-bit value of `h`, for fingerprints and checksums.

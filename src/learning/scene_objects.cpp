@@ -180,7 +180,7 @@ std::vector<RestingBall> SceneObjects::FindIn(const Image& frame, const SampleMa
   return FindRestingBalls(frame, centres, geometry.ballRadius, seen, cloth_, work_);
 }
 
-void SceneObjects::MarkChangedTiles(const Image& frame, const SampleMask& seen, PixelBox reach) {
+void SceneObjects::MarkChangedTiles(const Image& frame, const SampleMask& seen, PixelBox reach, double radius) {
   tilesWide_ = (reach.width + kTile - 1) / kTile;
   tilesHigh_ = (reach.height + kTile - 1) / kTile;
   changedTiles_.assign(static_cast<std::size_t>(tilesWide_) * static_cast<std::size_t>(tilesHigh_), 0);
@@ -204,17 +204,61 @@ void SceneObjects::MarkChangedTiles(const Image& frame, const SampleMask& seen, 
       }
     }
   }
+
+  // Where the change is a ball's size and shape, not a thin line: a ball that came, or went.
+  // Blocks of 4 x 4 pixels in changed tiles count as changed when half their pixels changed; a
+  // square of blocks as wide as a ball, three in five of them changed, is what a disc changes (a
+  // cue or a guide line crossing it, two blocks wide at most, changes two in five of the
+  // narrowest such square).
+  const int bw = (reach.width + kBlock - 1) / kBlock, bh = (reach.height + kBlock - 1) / kBlock;
+  const std::size_t stride = static_cast<std::size_t>(bw) + 1;
+  blockSums_.assign(stride * (static_cast<std::size_t>(bh) + 1), 0);
+  const bool masked = !seen.Empty(), wasMasked = !previousHidden_.Empty();
+  for (int by = 0; by < bh; ++by) {
+    for (int bx = 0; bx < bw; ++bx) {
+      const int x0 = reach.left + bx * kBlock, y0 = reach.top + by * kBlock;
+      int changed = 0;
+      if (changedTiles_[static_cast<std::size_t>((y0 - reach.top) / kTile) * static_cast<std::size_t>(tilesWide_) +
+                        static_cast<std::size_t>((x0 - reach.left) / kTile)]) {
+        const int x1 = std::min(x0 + kBlock, reach.left + reach.width), y1 = std::min(y0 + kBlock, reach.top + reach.height);
+        for (int y = y0; y < y1; ++y) {
+          const Colour* now = frame.Row(y);
+          const Colour* before = previous_.Row(y);
+          for (int x = x0; x < x1; ++x) {
+            changed += ((now[x] ^ before[x]) & kColourMask) != 0 || (masked && seen.Out(x, y)) || (wasMasked && previousHidden_.Out(x, y));
+          }
+        }
+      }
+      const std::size_t at = (static_cast<std::size_t>(by) + 1) * stride + static_cast<std::size_t>(bx) + 1;
+      blockSums_[at] = (2 * changed >= kBlock * kBlock ? 1 : 0) + blockSums_[at - 1] + blockSums_[at - stride] - blockSums_[at - stride - 1];
+    }
+  }
+  arrivalTiles_.assign(changedTiles_.size(), 0);
+  const int side = std::max(2, static_cast<int>(std::floor(2.0 * radius / kBlock)));
+  const int least = (3 * side * side + 4) / 5;
+  for (int by = 0; by + side <= bh; ++by) {
+    for (int bx = 0; bx + side <= bw; ++bx) {
+      const auto sum = [&](int x, int y) { return blockSums_[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)]; };
+      if (sum(bx + side, by + side) - sum(bx, by + side) - sum(bx + side, by) + sum(bx, by) < least) continue;
+      const int tx0 = bx * kBlock / kTile, tx1 = ((bx + side) * kBlock - 1) / kTile;
+      const int ty0 = by * kBlock / kTile, ty1 = ((by + side) * kBlock - 1) / kTile;
+      for (int ty = ty0; ty <= std::min(ty1, tilesHigh_ - 1); ++ty) {
+        for (int tx = tx0; tx <= std::min(tx1, tilesWide_ - 1); ++tx) arrivalTiles_[static_cast<std::size_t>(ty * tilesWide_ + tx)] = 1;
+      }
+    }
+  }
 }
 
 std::vector<PixelBox> SceneObjects::ChangedRegions(PixelBox reach, double radius) const {
-  // A ball whose rays reach a changed pixel may be found otherwise now: the changed tiles grown by
-  // that reach, in connected regions, each as its box.
+  // A ball that came (or one that went, and what lay under it) may be found where the change has a
+  // ball's shape: those tiles grown by what the finding of a ball reads round it, in connected
+  // regions, each as its box.
   const int grow = static_cast<int>(std::ceil((radius + kLookReach) / kTile));
   const int w = tilesWide_, h = tilesHigh_;
   std::vector<std::uint8_t> grown(changedTiles_.size(), 0);
   for (int ty = 0; ty < h; ++ty) {
     for (int tx = 0; tx < w; ++tx) {
-      if (!changedTiles_[static_cast<std::size_t>(ty * w + tx)]) continue;
+      if (!arrivalTiles_[static_cast<std::size_t>(ty * w + tx)]) continue;
       for (int y = std::max(0, ty - grow); y <= std::min(h - 1, ty + grow); ++y) {
         for (int x = std::max(0, tx - grow); x <= std::min(w - 1, tx + grow); ++x) grown[static_cast<std::size_t>(y * w + x)] = 1;
       }
@@ -261,7 +305,7 @@ void SceneObjects::Look(const Image& frame, const SampleMask& hidden, const Lear
     MeasureTexture(frame, seen, all);
     found = FindRestingBalls(frame, geometry.ballCentres, r, seen, cloth_, work_);
   } else {
-    MarkChangedTiles(frame, seen, geometry.reach);
+    MarkChangedTiles(frame, seen, geometry.reach, r);
     for (const PixelBox& region : ChangedRegions(geometry.reach, r)) {
       std::vector<PixelBox> centres;
       for (const PixelBox& b : geometry.ballCentres) {

@@ -79,8 +79,8 @@ class SceneObjects {
                     std::span<const std::uint32_t> votes, SampleMask& mask);
   // The tiles of the reach in which the frame differs from the last scene (a pixel changed, or is
   // hidden now or was then), and the boxes in which balls must be looked for again because of them.
-  static constexpr int kTile = 16;
-  void MarkChangedTiles(const Image& frame, const SampleMask& seen, PixelBox reach);
+  static constexpr int kTile = 16, kBlock = 4;
+  void MarkChangedTiles(const Image& frame, const SampleMask& seen, PixelBox reach, double radius);
   // How much neighbouring pixels of the cloth differ, per channel (red, green, blue), at most but
   // for a few in ten: the texture of the cloth.
   void MeasureTexture(const Image& frame, const SampleMask& hidden, PixelBox area);
@@ -99,7 +99,8 @@ class SceneObjects {
   ClothTexture cloth_;    // measured on the first scene
   int texture_[3] = {0, 0, 0};
   std::vector<int> differences_[3];  // working space of MeasureTexture
-  std::vector<std::uint8_t> changedTiles_;
+  std::vector<std::uint8_t> changedTiles_, arrivalTiles_;
+  std::vector<std::int32_t> blockSums_;  // changed 4 x 4 blocks, summed over the reach
   int tilesWide_ = 0, tilesHigh_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "learning/scene_vote.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "learning/mirror_fill.h"
 #include "learning/table_learner.h"
@@ -19,6 +20,7 @@ VoteTally VoteScene(const Image& frame, const SampleMask& mask, const LearnGeome
   const PixelBox r = g.reach;
   const std::uint32_t settle = static_cast<std::uint32_t>(rules.settle), mostLead = static_cast<std::uint32_t>(rules.mostLead);
   const std::uint32_t fullLead = mostLead << 24;
+  const bool keepLast = rules.keepLast;
   const auto run = [&](int y, int from, int to, bool inReach) {
     const Colour* f = frame.Row(y);
     Colour* p = picture.Row(y);
@@ -26,12 +28,36 @@ VoteTally VoteScene(const Image& frame, const SampleMask& mask, const LearnGeome
     std::uint32_t* v = votes.data() + row;
     std::uint8_t* once = everSettled.data() + row;
     std::uint8_t* marks = holes != nullptr && inReach ? holes->HoleRow(g, y) : nullptr;
+    // Counted here, not through the tally: the compiler keeps them in registers.
+    long long settled = 0, changed = 0;
+    const std::uint64_t fullPair = static_cast<std::uint64_t>(fullLead) << 32 | fullLead;
     for (int x = from; x < to; ++x) {
+      // Most pixels of most scenes: the settled colour again, with the longest lead already; two at
+      // a time where the frame's top bytes are clear, as copies of the screen leave them.
+      if (x + 1 < to) {
+        std::uint64_t two, shown;
+        std::memcpy(&two, v + x, sizeof two);
+        std::memcpy(&shown, f + x, sizeof shown);
+        if ((two ^ shown) == fullPair) {
+          settled += 2;
+          ++x;
+          continue;
+        }
+      }
       const std::uint32_t c = f[x] & kColourMask;
       const std::uint32_t value = v[x];
-      // Most pixels of most scenes: the settled colour again, with the longest lead already.
       if (value == (fullLead | c)) {
-        tally.settledInReach += inReach;
+        ++settled;
+        continue;
+      }
+      // A pixel no scene has shown before (every pixel of the first scene): its colour leads by one.
+      if (value == 0 && settle > 1) {
+        v[x] = 1u << 24 | c;
+        if (marks != nullptr) marks[(x - r.left) / MirrorFill::kHoleBlock] = 1;
+        if (!fill.Filled(row + static_cast<std::size_t>(x)) && (p[x] & kColourMask) != c) {
+          p[x] = c;
+          ++changed;
+        }
         continue;
       }
       std::uint32_t colour = value & kColourMask, lead = value >> 24;
@@ -45,22 +71,23 @@ VoteTally VoteScene(const Image& frame, const SampleMask& mask, const LearnGeome
       }
       v[x] = lead << 24 | colour;
       if (lead >= settle) {
-        tally.settledInReach += inReach;
+        ++settled;
         once[x] = 1;
         if ((p[x] & kColourMask) != colour) {
           p[x] = colour;
-          ++tally.changed;
+          ++changed;
         }
         continue;
       }
       if (marks != nullptr) marks[(x - r.left) / MirrorFill::kHoleBlock] = 1;
-      const std::size_t i = row + static_cast<std::size_t>(x);
-      if (fill.Filled(i) || (rules.keepLast && once[x] != 0)) continue;
+      if (fill.Filled(row + static_cast<std::size_t>(x)) || (keepLast && once[x] != 0)) continue;
       if ((p[x] & kColourMask) != colour) {
         p[x] = colour;
-        ++tally.changed;
+        ++changed;
       }
     }
+    if (inReach) tally.settledInReach += settled;
+    tally.changed += changed;
   };
   // What the scene could not show keeps what it had; it may still be settled, or wait for the fill.
   const std::uint32_t settledValue = settle << 24;

@@ -1,8 +1,8 @@
 """Only the game's own pixels are learned: while a table Vyr has never seen (a textured cloth, balls
 that jump every few seconds, a cue) is learned from an empty %APPDATA%\\Vyr, a plain window of another
 program lies over the cloth for 75 s and Vyr's aims are drawn over the table again and again (each
-one exact; a trigger on a ball whose surroundings are not learned yet finds no ball and draws
-nothing). The saved picture is true under the window once it has moved away, holds none of Vyr's
+one exact from the first scene at rest on; before it, a trigger finds no ball and draws nothing).
+The saved picture is true under the window once it has moved away, holds none of Vyr's
 colours, and F2 on a ball where the window lay is exact."""
 
 import json
@@ -76,8 +76,8 @@ class NotTheGame(VyrTestCase):
     def aim_exactly(self, ball):
         """F2 on a ball of the table on screen lands on vyr-cli's aim point for a copy of it, with the
         true picture as the reference; False when the balls jumped in between (the aim tells nothing),
-        or when Vyr found no ball there: while the table is learned, a ball whose cloth around it is
-        not learned yet is not found, and the cursor stays (no aim is drawn)."""
+        or when Vyr found no ball there before it had seen the table at rest (no aim is drawn then):
+        from the first scene at rest on, it compares with the cloth that scene showed."""
         s = self.session
         shot = s.work / "shot.bmp"
         self.cli("capture", "-o", s.winpath(shot))
@@ -87,6 +87,8 @@ class NotTheGame(VyrTestCase):
             return False
         # The notice of an earlier trigger that found no ball has gone, so that it tells of this one.
         s.wait_until(lambda: self.table_line() != NO_BALL, 5, 0.2, message="the notice of no ball to go")
+        # From the first scene Vyr has learned from, a ball is found whatever is settled.
+        seen_a_scene = self.table_line().startswith("球台：学习中") or self.table_line() == LEARNED
         put = [AT[0] + x, AT[1] + y]
         s.mouse_move(*put)
         s.key("F2")
@@ -101,6 +103,8 @@ class NotTheGame(VyrTestCase):
 
         try:
             if s.wait_until(outcome, 2, 0.05, message="the cursor on vyr-cli's aim point") == "no ball":
+                self.assertFalse(seen_a_scene, f"F2 at {put} found no ball once the table had been seen at rest; "
+                                               f"vyr-cli's aim point {expected['cursor']}")
                 return False
         except AssertionError:
             after = s.work / "after.bmp"

@@ -80,8 +80,10 @@ class OwnDrawing(VyrTestCase):
                     # F2 on the ball, then again with its rings and lines drawn over it.
                     for _ in range(3):
                         self.f2(point, aim)
-                    shown = self.session.screenshot().crop(AT[0], AT[1], 800, 600)
-                    self.assertTrue(shown.colours() & {RED, CYAN}, "the aim is drawn")
+                    # The X server shows the overlay's new drawing a moment after the cursor moved.
+                    self.session.wait_until(
+                        lambda: self.session.screenshot().crop(AT[0], AT[1], 800, 600).colours() & {RED, CYAN}, 2.0, 0.1,
+                        message="the aim is drawn")
                     # F2 on the aim point, in the middle of its ring (and, with the planner, at the
                     # end of the cue ball's path): empty cloth, no ball.
                     self.session.key("F2")
