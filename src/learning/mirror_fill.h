@@ -39,6 +39,8 @@ class MirrorFill {
   void Clear();
 
   bool Filled(std::size_t i) const { return filled_[i] != 0; }
+  // The marks of the pixels from index `start` on: 1 where filled.
+  const std::uint8_t* FilledRow(std::size_t start) const { return filled_.data() + start; }
   long long FilledInReach() const { return filledInReach_; }
 
  private:

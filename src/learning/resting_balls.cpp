@@ -45,6 +45,13 @@ Structure CellStructure(const std::array<std::vector<std::int16_t>, 3>& planes, 
   return j;
 }
 
+// The cells of 2 x 2 pixels summed, over the box of centres grown by a ball: half the resolution
+// halves the texture's noise and quarters the work, and a ball's radius is still several cells.
+PixelBox CellArea(PixelBox box, double radius, int width, int height) {
+  const int grow = static_cast<int>(std::ceil(radius)) + 4;
+  return ClipBox({box.left - grow, box.top - grow, box.width + 2 * grow, box.height + 2 * grow}, width, height);
+}
+
 }  // namespace
 
 double RestingBall::Uncertainty() const {
@@ -99,6 +106,18 @@ ClothTexture MeasureCloth(const Image& frame, const SampleMask& hidden, PixelBox
   return cloth;
 }
 
+void PrepareRestingBallWork(RestingBallWork& work, const std::vector<PixelBox>& centres, double radius, int width, int height) {
+  PixelBox box;
+  for (const PixelBox& c : centres) box = UnionBox(box, ClipBox(c, width, height));
+  const PixelBox area = CellArea(box, radius, width, height);
+  const std::size_t cells = static_cast<std::size_t>(area.width / 2) * static_cast<std::size_t>(area.height / 2);
+  // Written once, so that the memory is the process's before the first scene needs it.
+  for (auto& plane : work.planes) plane.assign(cells, 0);
+  work.hiddenCell.assign(cells, 0);
+  work.trace.assign(cells, 0);
+  for (auto* v : {&work.votes, &work.summed}) v->assign(cells, 0.0f);
+}
+
 std::vector<RestingBall> FindRestingBalls(const Image& frame, const std::vector<PixelBox>& centres, double radius,
                                           const SampleMask& hidden, RestingBallWork& work) {
   PixelBox box;
@@ -120,10 +139,7 @@ std::vector<RestingBall> FindRestingBalls(const Image& frame, const std::vector<
   if (box.Empty() || !(radius >= 2) || radius > 200) return found;
   const bool masked = hidden.Width() == frame.Width() && hidden.Height() == frame.Height() && !hidden.Empty();
 
-  // Cells of 2 x 2 pixels summed, over the box grown by a ball: half the resolution halves the
-  // texture's noise and quarters the work, and a ball's radius is still several cells.
-  const int grow = static_cast<int>(std::ceil(radius)) + 4;
-  const PixelBox area = ClipBox({box.left - grow, box.top - grow, box.width + 2 * grow, box.height + 2 * grow}, frame.Width(), frame.Height());
+  const PixelBox area = CellArea(box, radius, frame.Width(), frame.Height());
   const int cw = area.width / 2, ch = area.height / 2;
   if (cw < 8 || ch < 8) return found;
   const std::size_t cells = static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch);
@@ -151,9 +167,8 @@ std::vector<RestingBall> FindRestingBalls(const Image& frame, const std::vector<
     }
   }
 
-  // The gradient of each cell (Sobel, per channel), as the structure of the three: its strength
-  // (the sum of the squares, in one pass over the planes that the compiler can do several cells at a
-  // time) and, for an edge, the direction across it.
+  // The gradient of each cell (Sobel, per channel): its strength, the sum of the squares, in one
+  // pass over the planes that the compiler can do several cells at a time.
   const double threshold = cloth.gradient * cloth.gradient;
   work.trace.assign(cells, 0);
   for (const auto& plane : work.planes) {
@@ -184,19 +199,6 @@ std::vector<RestingBall> FindRestingBalls(const Image& frame, const std::vector<
       }
     }
   }
-  work.strength.assign(cells, 0.0f);
-  work.across.assign(cells, 0.0f);
-  for (int cy = 1; cy + 1 < ch; ++cy) {
-    for (int cx = 1; cx + 1 < cw; ++cx) {
-      const std::size_t i = index(cx, cy);
-      if (work.trace[i] < threshold || work.trace[i] <= 0) continue;
-      const Structure j = CellStructure(work.planes, cw, i);
-      work.strength[i] = static_cast<float>(work.trace[i]);
-      work.across[i] = static_cast<float>(0.5 * std::atan2(2 * j.xy, j.xx - j.yy));
-    }
-  }
-  const float least = static_cast<float>(threshold);
-
   // Each edge cell votes for the two points a radius away across its edge.
   work.votes.assign(cells, 0.0f);
   const double reach = radius / 2.0;
@@ -211,17 +213,24 @@ std::vector<RestingBall> FindRestingBalls(const Image& frame, const std::vector<
     work.votes[index(iu + 1, iv + 1)] += weight * wu * wv;
   };
   for (int cy = 1; cy + 1 < ch; ++cy) {
+    const std::int32_t* row = work.trace.data() + index(0, cy);
     for (int cx = 1; cx + 1 < cw; ++cx) {
+      const std::int32_t strength = row[cx];
+      if (strength <= 0 || strength < threshold) continue;
+      // The direction across the edge: the main axis of the structure, at half the angle of
+      // (xx - yy, 2 xy). Which way along it does not matter: both ways vote alike.
       const std::size_t i = index(cx, cy);
-      if (work.strength[i] <= 0 || work.strength[i] < least) continue;
+      const Structure j = CellStructure(work.planes, cw, i);
+      const double a = j.xx - j.yy, b = 2 * j.xy, n = std::sqrt(a * a + b * b);
+      const double ux = n > 0 ? std::sqrt(std::max(0.0, (1 + a / n) / 2)) : 1.0;
+      const double uy = n > 0 ? std::copysign(std::sqrt(std::max(0.0, (1 - a / n) / 2)), b) : 0.0;
       // Only the ridge of an edge votes, the cell stronger than its neighbours across the edge:
       // the soft shading inside a ball, broad and leaning towards its light, would pull the votes
-      // of balls packed in a rack that way.
-      const int sx = static_cast<int>(std::lround(std::cos(work.across[i]))), sy = static_cast<int>(std::lround(std::sin(work.across[i])));
-      if (work.strength[index(cx + sx, cy + sy)] > work.strength[i] || work.strength[index(cx - sx, cy - sy)] > work.strength[i]) continue;
-      const double nx = std::cos(work.across[i]) * reach, ny = std::sin(work.across[i]) * reach;
-      splat(cx + nx, cy + ny, 1.0f);
-      splat(cx - nx, cy - ny, 1.0f);
+      // of balls packed in a rack that way. (A cell weaker than the least edge never is.)
+      const int sx = ux >= 0.5 ? 1 : 0, sy = uy >= 0.5 ? 1 : (uy <= -0.5 ? -1 : 0);
+      if (work.trace[index(cx + sx, cy + sy)] > strength || work.trace[index(cx - sx, cy - sy)] > strength) continue;
+      splat(cx + ux * reach, cy + uy * reach, 1.0f);
+      splat(cx - ux * reach, cy - uy * reach, 1.0f);
     }
   }
 

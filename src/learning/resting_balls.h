@@ -35,7 +35,6 @@ struct RestingBallWork {
   std::array<std::vector<std::int16_t>, 3> planes;  // half-resolution picture: red, green, blue of 2 x 2 pixels summed
   std::vector<std::uint8_t> hiddenCell;             // a cell holds a hidden pixel
   std::vector<std::int32_t> trace;                  // each cell's gradient: its square
-  std::vector<float> strength, across;              // that of an edge, and the direction across it
   std::vector<float> votes, summed;                 // votes for centres, and summed over 3 x 3 cells
   struct Candidate {
     float votes = 0;
@@ -45,6 +44,10 @@ struct RestingBallWork {
   std::vector<RimFit> fits;
   std::vector<std::pair<double, double>> seeds;  // places between touching balls to look at
 };
+
+// Gives `work` the size that finding balls in `centres` of a frame `width` x `height` needs, so
+// that the first scene does not wait for fresh memory.
+void PrepareRestingBallWork(RestingBallWork& work, const std::vector<PixelBox>& centres, double radius, int width, int height);
 
 // What counts as an edge on this cloth, measured on the whole table so that a small part of it
 // (round a ball that moved) is judged as the whole is: the least gradient of a half-resolution

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace vyr {
@@ -58,10 +59,14 @@ struct Ray {
   std::array<double, kMostEdges> edgeAt{};
 };
 
-// The colour at a point between pixel centres, each channel weighed from the four pixels round it;
-// false when one of them is off the picture or hidden.
-// Weighed to 1/256 of a pixel: red and blue side by side in one 64-bit product, green in another.
-inline bool Sample(const Image& frame, const SampleMask& hidden, bool masked, double px, double py, double rgb[3]) {
+// The colour at a point between pixel centres, each channel weighed from the four pixels round it,
+// times 65536: red and blue side by side in one 64-bit sum (red in the low half), green in
+// another; false when one of the pixels is off the picture or hidden. Weighed to 1/256 of a pixel.
+struct Weighed {
+  std::uint64_t redBlue = 0;
+  std::uint32_t green = 0;
+};
+inline bool Sample(const Image& frame, const SampleMask& hidden, bool masked, double px, double py, Weighed& out) {
   if (!(px >= 0) || !(py >= 0) || px + 1 >= frame.Width() || py + 1 >= frame.Height()) return false;
   const int x0 = static_cast<int>(px), y0 = static_cast<int>(py);
   if (masked && (hidden.Out(x0, y0) || hidden.Out(x0 + 1, y0) || hidden.Out(x0, y0 + 1) || hidden.Out(x0 + 1, y0 + 1))) return false;
@@ -72,14 +77,10 @@ inline bool Sample(const Image& frame, const SampleMask& hidden, bool masked, do
   const auto green = [](Colour c) { return (c >> 8) & 0xFFu; };
   const std::uint64_t rbTop = redBlue(top[0]) * (256 - fx) + redBlue(top[1]) * fx;
   const std::uint64_t rbBottom = redBlue(bottom[0]) * (256 - fx) + redBlue(bottom[1]) * fx;
-  const std::uint64_t rb = rbTop * (256 - fy) + rbBottom * fy;  // each channel times 65536
+  out.redBlue = rbTop * (256 - fy) + rbBottom * fy;
   const std::uint32_t gTop = green(top[0]) * (256 - fx) + green(top[1]) * fx;
   const std::uint32_t gBottom = green(bottom[0]) * (256 - fx) + green(bottom[1]) * fx;
-  const std::uint32_t g = gTop * (256 - fy) + gBottom * fy;
-  constexpr double kScale = 1.0 / 65536.0;
-  rgb[0] = static_cast<double>(rb & 0xFFFFFFFFu) * kScale;
-  rgb[1] = g * kScale;
-  rgb[2] = static_cast<double>(rb >> 32) * kScale;
+  out.green = gTop * (256 - fy) + gBottom * fy;
   return true;
 }
 
@@ -87,16 +88,22 @@ inline bool Sample(const Image& frame, const SampleMask& hidden, bool masked, do
 // false when a sample is hidden or off the picture.
 bool Profile(const Image& frame, const SampleMask& hidden, bool masked, double cx, double cy, double c, double s, double from,
              int count, double p[kSamples][3]) {
+  // Three points' sums stay within each half of the 64-bit sum (3 x 255 x 65536 < 2^32).
+  constexpr double kScale = 1.0 / (3.0 * 65536.0);
   for (int k = 0; k < count; ++k) {
     const double t = from + kStep * k;
     const double x = cx + c * t, y = cy + s * t;
-    double sum[3] = {0, 0, 0};
+    std::uint64_t redBlue = 0;
+    std::uint32_t green = 0;
     for (const double off : {-kAcross, 0.0, kAcross}) {
-      double rgb[3];
-      if (!Sample(frame, hidden, masked, x - s * off, y + c * off, rgb)) return false;
-      for (int ch = 0; ch < 3; ++ch) sum[ch] += rgb[ch];
+      Weighed w;
+      if (!Sample(frame, hidden, masked, x - s * off, y + c * off, w)) return false;
+      redBlue += w.redBlue;
+      green += w.green;
     }
-    for (int ch = 0; ch < 3; ++ch) p[k][ch] = sum[ch] / 3.0;
+    p[k][0] = static_cast<double>(redBlue & 0xFFFFFFFFu) * kScale;
+    p[k][1] = static_cast<double>(green) * kScale;
+    p[k][2] = static_cast<double>(redBlue >> 32) * kScale;
   }
   return true;
 }
@@ -289,8 +296,9 @@ std::optional<RimFit> FitRim(const Image& frame, const SampleMask& hidden, doubl
       cx += circle.dx;
       cy += circle.dy;
       if ((cx - x) * (cx - x) + (cy - y) * (cy - y) > reach * reach) return std::nullopt;
-      follow(cx, cy, kNearSamples);
+      // A move of less than a twentieth of a pixel leaves every ray's edge where it was, to that.
       if (circle.dx * circle.dx + circle.dy * circle.dy < 0.0025) break;
+      follow(cx, cy, kNearSamples);
     }
     RimFit fit;
     fit.x = cx;

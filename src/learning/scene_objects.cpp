@@ -56,6 +56,13 @@ void SceneObjects::Reset() {
   changed_ = 0;
 }
 
+void SceneObjects::Prepare(const LearnGeometry& geometry) {
+  previous_ = Image(geometry.width, geometry.height, 0);
+  previousHidden_.Reset(geometry.width, geometry.height);
+  explained_.Reset(geometry.width, geometry.height);
+  PrepareRestingBallWork(work_, geometry.ballCentres, geometry.ballRadius, geometry.width, geometry.height);
+}
+
 bool SceneObjects::MostlySame(const Image& frame, const SampleMask& hidden, const RestingBall& ball, double radius) const {
   const double r = std::max(1.0, radius - 1.0);
   const PixelBox box = Around(ball.x, ball.y, r, frame.Width(), frame.Height());

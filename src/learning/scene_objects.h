@@ -40,6 +40,8 @@ class SceneObjects {
  public:
   // Forgets the last scene: the next one is looked at as if it were the first.
   void Reset();
+  // Sizes the working space for scenes of `geometry`'s picture ahead of the first one.
+  void Prepare(const LearnGeometry& geometry);
 
   // Looks at a new still scene `frame` (pixels that `hidden` leaves out show nothing): adds to
   // `balls` the pixels of the balls at rest, to `changes` what else changed since the last scene

@@ -25,6 +25,8 @@ struct VoteRules {
   // The table is learned: a pixel that was settled once keeps its last settled colour in the
   // picture until another colour settles (a ball that stood still for a while does not show).
   bool keepLast = false;
+  // No pixel has a vote yet (the first scene of a table).
+  bool first = false;
 };
 
 struct VoteTally {

@@ -62,7 +62,12 @@ TableLearner::TableLearner(int layout, const Image& builtIn) : geometry_(LearnGe
   votes_.assign(pixels, 0);
   everSettled_.assign(pixels, 0);
   fill_.Reset(pixels);
-  picture_ = builtIn_.Empty() ? Image(geometry_.width, geometry_.height, 0) : builtIn_;
+  ResetPicture();
+  // The working space of a scene, ready before the first one (which would otherwise wait for its
+  // memory, megabytes of it).
+  for (SampleMask* mask : {&hidden_, &ballsMask_, &changesMask_, &voteMask_}) mask->Reset(geometry_.width, geometry_.height);
+  for (Image& frame : frames_) frame = Image(geometry_.width, geometry_.height, 0);
+  objects_.Prepare(geometry_);
 }
 
 Image& TableLearner::FrameBuffer() {
@@ -283,6 +288,8 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
   rules.settle = kSettleVotes;
   rules.mostLead = kMaxLead;
   rules.keepLast = phase_ == LearnPhase::Learned;
+  // Learning begins with no vote at all (a table that was learned before starts from its votes).
+  rules.first = phase_ == LearnPhase::Learning && scenes_ == 0;
   // While learning the vote marks the blocks of the reach that hold a pixel not settled, for the fill.
   const bool learning = phase_ == LearnPhase::Learning;
   if (learning) fill_.ClearHoles(g);
@@ -334,7 +341,7 @@ void TableLearner::BeginLearning(bool afterChange) {
   std::fill(votes_.begin(), votes_.end(), 0u);
   std::fill(everSettled_.begin(), everSettled_.end(), std::uint8_t{0});
   fill_.Clear();
-  picture_ = builtIn_.Empty() ? Image(geometry_.width, geometry_.height, 0) : builtIn_;
+  ResetPicture();
   settledInReach_ = waitingInReach_ = 0;
   objects_.Reset();
   scenes_ = 0;
@@ -344,6 +351,20 @@ void TableLearner::BeginLearning(bool afterChange) {
   relearning_ = afterChange;
   phase_ = LearnPhase::Learning;
   Bump();
+}
+
+void TableLearner::ResetPicture() {
+  // Copied into the picture's own memory: a new image of this size would be fresh memory, which
+  // the system takes its time to hand over.
+  if (builtIn_.Empty()) {
+    if (picture_.Width() == geometry_.width && picture_.Height() == geometry_.height) {
+      picture_.Fill(0);
+    } else {
+      picture_ = Image(geometry_.width, geometry_.height, 0);
+    }
+  } else {
+    picture_ = builtIn_;
+  }
 }
 
 void TableLearner::SetPhase(LearnPhase phase) {
@@ -369,6 +390,7 @@ void TableLearner::AdoptPicture(const Image& picture) {
       std::uint32_t* v = votes_.data() + Index(0, y);
       for (int x = 0; x < geometry_.width; ++x) v[x] = static_cast<std::uint32_t>(kMaxLead) << 24 | (p[x] & kColourMask);
     }
+    std::fill(everSettled_.begin(), everSettled_.end(), std::uint8_t{1});
   }
   fill_.Clear();
   waitingInReach_ = 0;
@@ -397,7 +419,7 @@ std::string TableLearner::RestoreProgress(std::span<const std::uint8_t> bytes) {
   if (std::string reason = DecodeProgress(bytes, g.layout, g.width, g.height, kMaxLead, progress); !reason.empty()) return reason;
   votes_ = std::move(progress.votes);
   scenes_ = progress.scenes;
-  picture_ = builtIn_.Empty() ? Image(g.width, g.height, 0) : builtIn_;
+  ResetPicture();
   for (std::size_t i = 0; i < votes_.size(); ++i) {
     everSettled_[i] = Settled(i) ? 1 : 0;
     if (votes_[i] != 0) picture_.Row(0)[i] = votes_[i] & kColourMask;

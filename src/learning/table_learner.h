@@ -173,6 +173,8 @@ class TableLearner {
   // The colour a pixel shows in the picture when it is neither settled nor filled.
   Colour Unsettled(std::size_t i) const { return votes_[i] != 0 ? (votes_[i] & 0xFFFFFFu) : (builtIn_.Empty() ? 0 : builtIn_.Row(0)[i]); }
   void BeginLearning(bool afterChange);
+  // The picture as the built-in one (black where there is none).
+  void ResetPicture();
   void SetPhase(LearnPhase phase);
   void Bump() { ++inUseVersion_; }
   bool Settled(std::size_t i) const { return (votes_[i] >> 24) >= static_cast<std::uint32_t>(kSettleVotes); }
