@@ -54,17 +54,8 @@ class LearningArtwork(VyrTestCase):
     def move_vyr_off_the_table(self):
         """Vyr learns nothing under its own window (it starts in the middle of the screen, over the
         table): the player keeps it beside the game."""
-        s = self.session
-        left, top = s.probe("window", MAIN_TITLE)["rect"][:2]
-        s.mouse_move(left + 250, top + 100)
-        s.mouse_down("left")
-        for step in range(0, 11):
-            s.mouse_move(left + 250 + 45 * step, top + 100 + 33 * step)
-            time.sleep(0.05)
-        s.mouse_up("left")
-        s.wait_until(lambda: s.probe("window", MAIN_TITLE)["rect"][1] >= AT[1] + 600, 3, 0.2,
-                     message="Vyr's window below the table")
-        s.mouse_move(AT[0] + 820, AT[1] + 300)  # the mouse rests beside the table; the cue points at it
+        self.drag_vyr_below(AT[1] + 600)
+        self.session.mouse_move(AT[0] + 820, AT[1] + 300)  # the mouse rests beside the table; the cue points at it
 
     def line_until(self, text, timeout):
         """Every text of the second line until it says `text`."""

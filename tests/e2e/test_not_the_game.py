@@ -62,16 +62,7 @@ class NotTheGame(VyrTestCase):
                                 "--picture", s.winpath(s.work / "textured.bmp"), *args)
 
     def move_vyr_off_the_table(self):
-        s = self.session
-        left, top = s.probe("window", MAIN_TITLE)["rect"][:2]
-        s.mouse_move(left + 250, top + 100)
-        s.mouse_down("left")
-        for step in range(0, 11):
-            s.mouse_move(left + 250 + 45 * step, top + 100 + 33 * step)
-            time.sleep(0.05)
-        s.mouse_up("left")
-        s.wait_until(lambda: s.probe("window", MAIN_TITLE)["rect"][1] >= AT[1] + 600, 3, 0.2,
-                     message="Vyr's window below the table")
+        self.drag_vyr_below(AT[1] + 600)
 
     def aim_exactly(self, ball):
         """F2 on a ball of the table on screen lands on vyr-cli's aim point for a copy of it, with the

@@ -46,16 +46,7 @@ class TableLearning(VyrTestCase):
     def move_vyr_off_the_table(self):
         """Drags Vyr's window by its panel below and right of the table: Vyr learns nothing of what
         lies under its own window, so that part of the table would wait for it to move."""
-        s = self.session
-        left, top = s.probe("window", MAIN_TITLE)["rect"][:2]
-        s.mouse_move(left + 250, top + 100)
-        s.mouse_down("left")
-        for step in range(0, 11):  # the system's move begins with the first step
-            s.mouse_move(left + 250 + 45 * step, top + 100 + 33 * step)
-            time.sleep(0.05)
-        s.mouse_up("left")
-        s.wait_until(lambda: s.probe("window", MAIN_TITLE)["rect"][1] >= AT[1] + 600, 3, 0.2,
-                     message="Vyr's window below the table")
+        self.drag_vyr_below(AT[1] + 600)
 
     def drag(self, frm, to):
         s = self.session

@@ -2,6 +2,7 @@
 its overlay, press its click areas."""
 
 import shutil
+import time
 
 import harness
 from harness import GAME_TITLE
@@ -79,6 +80,20 @@ class VyrTestCase(harness.SessionTestCase):
         return self.session.start_practice_table(*args)
 
     # --- what Vyr shows -----------------------------------------------------------------------
+
+    def drag_vyr_below(self, top):
+        """Drags Vyr's window by its panel down and to the right until its top lies at `top` or
+        lower: Vyr learns nothing of what lies under its own window, so a table under it would wait
+        for it to move (a player keeps it beside the game)."""
+        s = self.session
+        left, now = s.probe("window", MAIN_TITLE)["rect"][:2]
+        s.mouse_move(left + 250, now + 100)
+        s.mouse_down("left")
+        for step in range(0, 11):  # the system's move begins with the first step
+            s.mouse_move(left + 250 + 45 * step, now + 100 + 33 * step)
+            time.sleep(0.05)
+        s.mouse_up("left")
+        s.wait_until(lambda: s.probe("window", MAIN_TITLE)["rect"][1] >= top, 3, 0.2, message="Vyr's window below the table")
 
     def control(self, control_id):
         found = self.session.find_control(MAIN_TITLE, control_id)
