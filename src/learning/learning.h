@@ -33,6 +33,12 @@ inline constexpr std::int64_t kNoBallShownMs = 2000;
 inline constexpr std::int64_t kCheckIntervalMs = 30000;
 // A check takes frames on consecutive ticks until one is still, at most this many.
 inline constexpr int kCheckFrames = 5;
+// A learned table that has yet to learn what a window or a ball hid before it left is looked at on
+// every tick, as while learning, until it has or no new scene came for this many frames.
+inline constexpr int kCatchUpQuietFrames = 15;
+inline bool CatchingUp(const TableLearner& learner, int quietFrames) {
+  return learner.Phase() == LearnPhase::Learned && !learner.Suspect() && learner.OpenInView() > 0 && quietFrames < kCatchUpQuietFrames;
+}
 // Progress is saved every so many new scenes while learning, and after learning.
 inline constexpr int kSaveEveryScenesLearning = 3;
 inline constexpr int kSaveEveryScenesLearned = 10;
@@ -42,6 +48,8 @@ struct LayoutLearning {
   std::unique_ptr<TableLearner> learner;
   std::int64_t nextCheckMs = 0;  // when a learned or fitting table is looked at next
   int checkFrames = 0;           // frames taken by the check under way
+  int quietFrames = 0;           // frames of a learned table taken since its last new scene
+  std::vector<PixelBox> windowsAtLook;  // the windows over the table at the last look
   int scenesSinceSave = 0;
   bool progressDirty = false;
   bool pictureDirty = false;

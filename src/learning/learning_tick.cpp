@@ -46,11 +46,20 @@ bool WindowUnmoved(App& app, const GameWindowRect& before) {
 
 }  // namespace
 
-SampleMask& NotTheGame(App& app, int width, int height, SampleMask& mask) {
+namespace {
+
+// Vyr's own window, where it lies over the game, and other programs' windows above it.
+std::vector<PixelBox> WindowsOverGame(App& app, int width, int height) {
+  std::vector<PixelBox> boxes = WindowsAboveGame(app, width, height);
+  const PixelBox own = MainWindowOverGame(app, width, height);
+  if (!own.Empty()) boxes.push_back(own);
+  return boxes;
+}
+
+SampleMask& NotTheGame(App& app, int width, int height, SampleMask& mask, std::vector<PixelBox>& windows) {
   mask.Reset(width, height);
-  // Vyr's own window, where it lies over the game, and other programs' windows above it.
-  mask.AddBox(MainWindowOverGame(app, width, height));
-  for (const PixelBox& box : WindowsAboveGame(app, width, height)) mask.AddBox(box);
+  windows = WindowsOverGame(app, width, height);
+  for (const PixelBox& box : windows) mask.AddBox(box);
   // Every pixel of Vyr's drawing that a screen copy sees.
   const Overlay& overlay = app.overlay;
   const PixelBox drawn = overlay.DrawnBox();
@@ -79,11 +88,19 @@ SampleMask& NotTheGame(App& app, int width, int height, SampleMask& mask) {
   return mask;
 }
 
+}  // namespace
+
+SampleMask& NotTheGame(App& app, int width, int height, SampleMask& mask) {
+  std::vector<PixelBox> windows;
+  return NotTheGame(app, width, height, mask, windows);
+}
+
 namespace {
 
 // Copies the game window's picture area into the learner and lets it judge the frame; nothing
 // when no trustworthy copy could be made.
-std::optional<FrameOutcome> Sample(App& app, TableLearner& learner) {
+std::optional<FrameOutcome> Sample(App& app, LayoutLearning& l) {
+  TableLearner& learner = *l.learner;
   const GameWindowRect before = app.tracking.gameWindowRect;
   const int width = learner.Geometry().width, height = learner.Geometry().height;
   // The whole picture must be inside the window and on the screen: what lies off the screen
@@ -100,13 +117,13 @@ std::optional<FrameOutcome> Sample(App& app, TableLearner& learner) {
     learner.DropFrame();
     return std::nullopt;
   }
-  return learner.TakeFrame(NotTheGame(app, width, height, app.learning.sampleMask));
+  return learner.TakeFrame(NotTheGame(app, width, height, app.learning.sampleMask, l.windowsAtLook));
 }
 
 bool WantsFrame(const LayoutLearning& l, std::int64_t now) {
   const LearnPhase phase = l.learner->Phase();
   if (phase == LearnPhase::Unchecked || phase == LearnPhase::Learning || l.learner->Suspect()) return true;
-  return l.checkFrames > 0 || now >= l.nextCheckMs;
+  return CatchingUp(*l.learner, l.quietFrames) || l.checkFrames > 0 || now >= l.nextCheckMs;
 }
 
 // Writes what the files owe: stale files deleted, the learned picture, the progress. A failure
@@ -175,8 +192,10 @@ void AfterFrame(App& app, std::uint8_t layout, const std::optional<FrameOutcome>
       l.checkFrames = 0;
       l.nextCheckMs = now + kCheckIntervalMs;
     }
+    l.quietFrames = outcome && outcome->voted ? 0 : std::min(l.quietFrames + 1, kCatchUpQuietFrames);
   } else {
     l.checkFrames = 0;
+    l.quietFrames = 0;
   }
   if (!outcome) return;
   if (outcome->changeConfirmed) {
@@ -250,7 +269,13 @@ void LearningTick(App& app, bool located) {
   if (s.enabled && layout != 0) {
     LayoutLearning& l = Ensure(app, layout);
     const std::int64_t now = app.platform.MonotonicMs();
-    if (WantsFrame(l, now)) AfterFrame(app, layout, Sample(app, *l.learner), now);
+    // What a window hid at the last look shows again (it closed, moved, or went behind the game):
+    // the table is looked at at once.
+    if (!l.windowsAtLook.empty() && !WantsFrame(l, now)) {
+      const LearnGeometry& g = l.learner->Geometry();
+      if (WindowsOverGame(app, g.width, g.height) != l.windowsAtLook) l.nextCheckMs = now;
+    }
+    if (WantsFrame(l, now)) AfterFrame(app, layout, Sample(app, l), now);
     SyncPicture(app, layout);
   }
   ShowTableLine(app);

@@ -373,7 +373,8 @@ void SceneObjects::Look(const Image& frame, const SampleMask& hidden, const Lear
     }
   }
 
-  // What changed since the last scene where no ball came or went: a cue held still, a ball missed.
+  // What changed since the last scene where no ball came or went: a cue held still, a ball missed,
+  // and what a window hid then.
   changed_ = 0;
   if (hasPrevious_) {
     explained_.Reset(frame.Width(), frame.Height());
@@ -393,7 +394,11 @@ void SceneObjects::Look(const Image& frame, const SampleMask& hidden, const Lear
           continue;
         }
         if (((now[x] ^ before[x]) & kColourMask) == 0) continue;
-        if ((masked && seen.Out(x, y)) || (wasMasked && previousHidden_.Out(x, y)) || explained_.Out(x, y)) continue;
+        if (masked && seen.Out(x, y)) continue;
+        // A pixel the last scene could not show (a window lay over it) shows now what may as well be
+        // the cue as the cloth, whatever moved near it: it votes once two scenes in a row show it
+        // the same.
+        if (!(wasMasked && previousHidden_.Out(x, y)) && explained_.Out(x, y)) continue;
         changes.AddPixel(x, y);
         ++changed_;
       }

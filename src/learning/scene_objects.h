@@ -44,8 +44,8 @@ class SceneObjects {
   void Prepare(const LearnGeometry& geometry);
 
   // Looks at a new still scene `frame` (pixels that `hidden` leaves out show nothing): adds to
-  // `balls` the pixels of the balls at rest, to `changes` what else changed since the last scene
-  // (both masks of the frame's size). `votes` is the learner's vote per pixel (lead << 24 |
+  // `balls` the pixels of the balls at rest, to `changes` what else changed since the last scene,
+  // hidden then or not (both masks of the frame's size). `votes` is the learner's vote per pixel (lead << 24 |
   // colour): where it already knows the cloth, a pixel at a ball's rim that shows exactly that
   // cloth is no part of the ball, and one a little beyond that does not is. The scene becomes the
   // last scene.

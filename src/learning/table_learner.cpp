@@ -306,6 +306,7 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
       ++changed;
     }
   }
+  changed += ShowUnvoted(frame);
   ++scenes_;
   out.voted = true;
   if (learning) changed += fill_.Apply(g, votes_, kSettleVotes, settledInReach_, true, picture_, builtIn_);
@@ -337,12 +338,48 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
   if (changed > 0 && !suspect_) Bump();
 }
 
+long long TableLearner::ShowUnvoted(const Image& frame) {
+  // A pixel without a lead that changed since the last scene, or that the last scene could not
+  // show, may show the cue as well as the cloth: it does not vote, but the finder compares with
+  // what it shows now. The next scene that shows it the same gives it its first vote, as does one
+  // that shows again the colour it showed first.
+  const LearnGeometry& g = geometry_;
+  long long changed = 0;
+  openInView_ = 0;
+  const PixelBox box = IntersectBox(changesMask_.Bounds(), g.reach);
+  for (int y = box.top; y < box.top + box.height; ++y) {
+    changesMask_.ForRuns(y, box.left, box.left + box.width, [&](int from, int to, bool left) {
+      if (!left) return;
+      const Colour* f = frame.Row(y);
+      Colour* p = picture_.Row(y);
+      for (int x = from; x < to; ++x) {
+        const std::size_t i = Index(x, y);
+        if ((votes_[i] >> 24) != 0 || fill_.Filled(i) || ballsMask_.Out(x, y) || hidden_.Out(x, y)) continue;
+        const Colour c = f[x] & kColourMask;
+        // The colour first shown is kept, without a lead; shown again after another in between,
+        // it takes its first vote.
+        if (votes_[i] == 0) {
+          votes_[i] = c;
+        } else if (votes_[i] == c) {
+          votes_[i] = 1u << 24 | c;
+        }
+        openInView_ += (votes_[i] >> 24) == 0;
+        if ((p[x] & kColourMask) != c) {
+          p[x] = c;
+          ++changed;
+        }
+      }
+    });
+  }
+  return changed;
+}
+
 void TableLearner::BeginLearning(bool afterChange) {
   std::fill(votes_.begin(), votes_.end(), 0u);
   std::fill(everSettled_.begin(), everSettled_.end(), std::uint8_t{0});
   fill_.Clear();
   ResetPicture();
-  settledInReach_ = waitingInReach_ = 0;
+  settledInReach_ = waitingInReach_ = openInView_ = 0;
   objects_.Reset();
   scenes_ = 0;
   suspect_ = false;
@@ -393,7 +430,7 @@ void TableLearner::AdoptPicture(const Image& picture) {
     std::fill(everSettled_.begin(), everSettled_.end(), std::uint8_t{1});
   }
   fill_.Clear();
-  waitingInReach_ = 0;
+  waitingInReach_ = openInView_ = 0;
   objects_.Reset();
   Recount();
   suspect_ = false;
@@ -430,7 +467,7 @@ std::string TableLearner::RestoreProgress(std::span<const std::uint8_t> bytes) {
   relearning_ = false;
   recentCount_ = recentNext_ = 0;
   fill_.Clear();
-  waitingInReach_ = 0;
+  waitingInReach_ = openInView_ = 0;
   objects_.Reset();
   phase_ = scenes_ > 0 ? LearnPhase::Learning : LearnPhase::Unchecked;
   fill_.Apply(g, votes_, kSettleVotes, settledInReach_, false, picture_, builtIn_);

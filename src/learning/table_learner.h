@@ -151,6 +151,10 @@ class TableLearner {
   // resting balls or a window), which are learned once those have moved.
   double SettledShare() const;
   int SettledPercent() const;  // rounded down
+  // Pixels of the reach that the latest new scene showed without a vote yet, as they changed
+  // since the scene before or it could not show them (what a window hid and has left): a learned
+  // table with some of them has not finished learning what it could not see before.
+  long long OpenInView() const { return openInView_; }
   // The picture as learned so far: settled and filled pixels, elsewhere the colour that leads.
   Image Composed() const;
   // Pixels of the whole picture that are neither settled nor filled, and the box around them.
@@ -170,6 +174,9 @@ class TableLearner {
   bool Strike(FrameOutcome& out, bool newScene);
   // The scene's vote: what lies on the table is left out, the rest votes.
   void VoteFrame(const Image& frame, FrameOutcome& out);
+  // Pixels of the scene that changed and have no lead show what the scene shows, without a vote
+  // (and count for OpenInView); how many of the picture's pixels changed.
+  long long ShowUnvoted(const Image& frame);
   // The colour a pixel shows in the picture when it is neither settled nor filled.
   Colour Unsettled(std::size_t i) const { return votes_[i] != 0 ? (votes_[i] & 0xFFFFFFu) : (builtIn_.Empty() ? 0 : builtIn_.Row(0)[i]); }
   void BeginLearning(bool afterChange);
@@ -192,6 +199,7 @@ class TableLearner {
   MirrorFill fill_;
   long long settledInReach_ = 0;
   long long waitingInReach_ = 0;  // undecided pixels of the reach the latest new scene could not show
+  long long openInView_ = 0;      // see OpenInView
   LearnPhase phase_ = LearnPhase::Unchecked;
   bool suspect_ = false;
   bool relearning_ = false;

@@ -55,6 +55,27 @@ TEST_P(PlayedGame, BallsAtRestAreNeverLearnedAndF2OnThemIsExact) {
   EXPECT_LT(game.MostForeignPixels(), 40);
 }
 
+TEST(PlayedGameWithAWindow, WhatLayUnderTheWindowIsLearnedWithoutTheCueThatLayThereWhenItWent) {
+  // A window of another program lies over the middle of the cloth until after the table is
+  // learned; it goes while the cue is held across its corner.
+  ReplaySetup setup;
+  setup.layout = 1;
+  setup.cloth = ReplayCloth::Textured;
+  setup.seed = 47;
+  setup.cover = {310, 184, 180, 120};
+  setup.coverUntilMs = 114000;
+  GameReplay game(setup);
+  game.PlayUntil(setup.coverUntilMs + 5 * setup.shotMs + 2000);
+  ASSERT_GE(game.LearnedAtMs(), 0);
+  ASSERT_LT(game.LearnedAtMs(), setup.coverUntilMs);
+  int exact = 0;
+  for (const ReplayAim& a : game.Aims()) exact += a.Exact();
+  EXPECT_EQ(exact, static_cast<int>(game.Aims().size()));
+  long long checked = 0;
+  EXPECT_EQ(game.WrongSeenThrice(&checked), 0);
+  EXPECT_GT(checked, 100000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tables, PlayedGame,
                          ::testing::Values(GameCase{"eight_ball_side_lit", 3, ReplayCloth::Lit, 31},
                                            GameCase{"snooker_textured", 1, ReplayCloth::Textured, 47},

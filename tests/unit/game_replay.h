@@ -17,6 +17,7 @@
 
 #include "app/app.h"
 #include "cloth_art.h"
+#include "learning/learning.h"
 #include "learning/table_learner.h"
 #include "make_assets.h"
 #include "platform/sim/sim_desktop.h"
@@ -145,7 +146,7 @@ class GameReplay {
   }
 
   // How many scenes at rest (a shot's rest, from the shot to the next) showed each pixel with no
-  // ball within `reach` pixels beyond a ball's radius.
+  // ball within `reach` pixels beyond a ball's radius (nor the window over it for part of the rest).
   std::vector<int> SeenUncovered(double reach = 2.0) const {
     std::vector<int> counts(static_cast<std::size_t>(geometry_.width) * static_cast<std::size_t>(geometry_.height), 0);
     const double r = geometry_.ballRadius + reach;
@@ -156,6 +157,12 @@ class GameReplay {
           for (int x = std::max(0, static_cast<int>(c.x - r) - 1); x <= std::min(geometry_.width - 1, static_cast<int>(c.x + r) + 1); ++x) {
             if ((x - c.x) * (x - c.x) + (y - c.y) * (y - c.y) <= r * r) covered[static_cast<std::size_t>(y * geometry_.width + x)] = 1;
           }
+        }
+      }
+      if (static_cast<std::int64_t>(k) * setup_.shotMs < setup_.coverUntilMs) {
+        const PixelBox& w = setup_.cover;
+        for (int y = std::max(0, w.top); y < std::min(geometry_.height, w.top + w.height); ++y) {
+          for (int x = std::max(0, w.left); x < std::min(geometry_.width, w.left + w.width); ++x) covered[static_cast<std::size_t>(y * geometry_.width + x)] = 1;
         }
       }
       for (std::size_t i = 0; i < counts.size(); ++i) counts[i] += covered[i] == 0;
@@ -209,23 +216,36 @@ class GameReplay {
     return out;
   }
 
-  void Tick() {
-    // As Vyr samples: every tick while learning; a learned table is looked at every half minute,
-    // ticks in a row until a frame is still.
-    nextTickMs_ += setup_.tickMs;
-    if (learner_->Phase() == LearnPhase::Learned && !learner_->Suspect() && nowMs_ < nextCheckMs_) return;
-    learner_->FrameBuffer() = Frame();
-    const auto start = std::chrono::steady_clock::now();
+  // What the window hides now, if it is there.
+  SampleMask Hidden() const {
     SampleMask hidden;
     if (!setup_.cover.Empty() && nowMs_ < setup_.coverUntilMs) {
       hidden.Reset(geometry_.width, geometry_.height);
       hidden.AddBox(setup_.cover);
     }
-    const FrameOutcome out = learner_->TakeFrame(hidden);
+    return hidden;
+  }
+
+  void Tick() {
+    // As Vyr samples: every tick while learning, or catching up; a learned table is looked at
+    // every half minute, ticks in a row until a frame is still.
+    nextTickMs_ += setup_.tickMs;
+    // A window that lay over the table at the last look and has gone: a look at once.
+    const bool covered = !setup_.cover.Empty() && nowMs_ < setup_.coverUntilMs;
+    if (coveredAtLook_ && !covered) nextCheckMs_ = std::min(nextCheckMs_, nowMs_);
+    if (learner_->Phase() == LearnPhase::Learned && !learner_->Suspect() && nowMs_ < nextCheckMs_ &&
+        !CatchingUp(*learner_, quietFrames_)) {
+      return;
+    }
+    coveredAtLook_ = covered;
+    learner_->FrameBuffer() = Frame();
+    const auto start = std::chrono::steady_clock::now();
+    const FrameOutcome out = learner_->TakeFrame(Hidden());
     frameTimes_.emplace_back(out.voted, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     if (learnedAtMs_ < 0 && learner_->Phase() == LearnPhase::Learned) learnedAtMs_ = nowMs_;
     if (out.voted) mostForeign_ = std::max(mostForeign_, ForeignPixels());
-    if (out.judged) nextCheckMs_ = nowMs_ + 30000;
+    if (out.judged) nextCheckMs_ = nowMs_ + kCheckIntervalMs;
+    quietFrames_ = out.voted ? 0 : std::min(quietFrames_ + 1, kCatchUpQuietFrames);
   }
 
   long long ForeignPixels() const {
@@ -260,7 +280,7 @@ class GameReplay {
       a.y = static_cast<int>(std::lround(c.y)) - 1;
       a.truthFound = Find(frame, truth_, a.x, a.y, &a.truthX, &a.truthY);
       // As F2 does: what no scene has shown the learner round the cursor is shown as it is now.
-      learner_->ShowUnseen(picture, {a.x - 60, a.y - 60, 121, 121}, SampleMask());
+      learner_->ShowUnseen(picture, {a.x - 60, a.y - 60, 121, 121}, Hidden());
       a.found = Find(frame, learner_->InUse(), a.x, a.y, &a.foundX, &a.foundY);
       aims_.push_back(a);
     }
@@ -277,6 +297,8 @@ class GameReplay {
   std::vector<std::vector<scene::BallCentre>> rests_;  // the balls of each scene at rest, by shot
   std::int64_t nowMs_ = 0, nextTickMs_ = 0, nextShotMs_ = 0, lastShotMs_ = 0, learnedAtMs_ = -1, nextCheckMs_ = 0;
   bool aimPending_ = false;
+  int quietFrames_ = 0;
+  bool coveredAtLook_ = false;
   std::vector<ReplayAim> aims_;
   std::vector<std::pair<bool, double>> frameTimes_;
   long long mostForeign_ = 0;

@@ -374,9 +374,16 @@ TEST_P(CoveredTable, OnlyTheGamesOwnPixelsAreLearned) {
   // Once the cover has gone, what lay under it is learned too.
   if (chat != 0) d.sim.CloseWindow(chat);
   d.app.overlay.Clear();
-  // A learned table is looked at twice a minute.
-  for (std::uint32_t s = 100; s < 200 && d.FinderPicture() != d.table; ++s) d.PlayScene(s);
+  // A learned table looks at once when a window that hid part of it has gone, and at every scene
+  // while it has yet to learn what lay under it, not only twice a minute: two scenes are enough.
+  int scenes = 0;
+  for (; scenes < 100 && d.FinderPicture() != d.table; ++scenes) d.PlayScene(100 + static_cast<std::uint32_t>(scenes));
   EXPECT_EQ(d.FinderPicture(), d.table);
+  EXPECT_LE(scenes, 3);
+  // Then, at rest, it goes back to the checks.
+  const int captures = d.sim.CaptureCount();
+  d.Ticks(150);
+  EXPECT_LE(d.sim.CaptureCount() - captures, 2 * 11 + kCatchUpQuietFrames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Learning, CoveredTable,

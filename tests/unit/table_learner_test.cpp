@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -318,27 +319,29 @@ TEST(TableLearner, WhatHasSettledWhileLearningMustKeepAgreeing) {
   ExpectLearnedPixelsTrue(learner, after);
 }
 
-TEST(TableLearner, VyrsOwnWindowIsNoPartOfTheTable) {
-  const Image table = TexturedTable(kLayout), builtIn = SymmetricTable(kLayout);
-  TableLearner learner(kLayout, builtIn);
-  // Vyr's window lies over the cloth, its second line changing from scene to scene.
-  const PixelBox own{500, 300, 200, 120};
-  const auto withWindow = [&](Image frame, int s) {
-    for (int y = own.top; y < own.top + own.height; ++y) {
-      for (int x = own.left; x < own.left + own.width; ++x) frame.Set(x, y, (x + y + s) % 7 == 0 ? 0 : 0xF0F0F0);
-    }
-    return frame;
-  };
+// Scenes with a window over `box` of the table (its text changing from scene to scene), left out
+// of every frame, until the table is learned.
+void LearnUnderAWindow(TableLearner& learner, const Image& table, PixelBox box) {
   SampleMask hidden(table.Width(), table.Height());
-  hidden.AddBox(own);
-  int s = 0;
-  for (; s < 40 && learner.Phase() != LearnPhase::Learned; ++s) {
-    const Image frame = withWindow(Scene(table, kLayout, RandomBalls(kLayout, 6, 40 + static_cast<std::uint32_t>(s))), s);
+  hidden.AddBox(box);
+  for (int s = 0; s < 40 && learner.Phase() != LearnPhase::Learned; ++s) {
+    Image frame = Scene(table, kLayout, RandomBalls(kLayout, 6, 40 + static_cast<std::uint32_t>(s)));
+    for (int y = box.top; y < box.top + box.height; ++y) {
+      for (int x = box.left; x < box.left + box.width; ++x) frame.Set(x, y, (x + y + s) % 7 == 0 ? 0 : 0xF0F0F0);
+    }
     learner.FrameBuffer() = frame;
     learner.TakeFrame(hidden);
     learner.FrameBuffer() = frame;
     learner.TakeFrame(hidden);
   }
+}
+
+TEST(TableLearner, VyrsOwnWindowIsNoPartOfTheTable) {
+  const Image table = TexturedTable(kLayout), builtIn = SymmetricTable(kLayout);
+  TableLearner learner(kLayout, builtIn);
+  // Vyr's window lies over the cloth.
+  const PixelBox own{500, 300, 200, 120};
+  LearnUnderAWindow(learner, table, own);
   ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
   // Learned everywhere else; under the window, nothing was taken from it.
   ExpectLearnedPixelsTrue(learner, table);
@@ -457,6 +460,66 @@ TEST(TableLearner, TheCueHeldStillIsNeverLearned) {
     }
   }
 }
+
+// Where a window lay until the table was learned, the first scene after it left may hold the cue,
+// and so may the second: either way the cue takes no vote there, and one scene later the picture
+// the finder compares with shows no pixel of it. Until those pixels have a vote the learned table
+// is not done with them (OpenInView).
+class WindowGone : public ::testing::TestWithParam<int> {};
+
+TEST_P(WindowGone, TheCueLaidWhereItLayTakesNoVote) {
+  const int cueScene = GetParam();  // the scene after the window left that holds the cue
+  const Image table = TexturedTable(kLayout);
+  TableLearner learner(kLayout, SymmetricTable(kLayout));
+  const PixelBox chat{500, 300, 200, 120};
+  LearnUnderAWindow(learner, table, chat);
+  ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
+  EXPECT_EQ(learner.OpenInView(), 0);
+
+  // The cue ball left of where the window lay, the cue behind it across that place.
+  const scene::BallCentre cueBall{470, 360};
+  long long cuePixels = 0;
+  for (int s = 0; s < 6; ++s) {
+    std::vector<PlacedBall> balls = RandomBalls(kLayout, 6, 700 + static_cast<std::uint32_t>(s), cueBall.x, cueBall.y, 120);
+    if (s == cueScene) balls.push_back({cueBall.x, cueBall.y, scene::kCueBall});
+    Image frame = Scene(table, kLayout, balls);
+    if (s == cueScene) {
+      const Image rest = frame;
+      scene::DrawCue(frame, scene::CueFor(cueBall, kRadius, {cueBall.x - 150, cueBall.y + 10}));
+      for (int y = chat.top; y < chat.top + chat.height; ++y) {
+        for (int x = chat.left; x < chat.left + chat.width; ++x) cuePixels += frame.At(x, y) != rest.At(x, y);
+      }
+    }
+    ASSERT_TRUE(Still(learner, frame).voted);
+    if (s == 0) {
+      EXPECT_GT(learner.OpenInView(), chat.width * chat.height / 2) << "the window has just left";
+    }
+    if (s <= cueScene) continue;
+    // Where the window lay, the picture shows the table, but for under this scene's balls.
+    long long wrong = 0;
+    for (int y = chat.top; y < chat.top + chat.height; ++y) {
+      for (int x = chat.left; x < chat.left + chat.width; ++x) {
+        const bool underABall = std::any_of(balls.begin(), balls.end(), [&](const PlacedBall& b) { return std::hypot(x - b.x, y - b.y) <= kRadius + 2; });
+        wrong += !underABall && learner.InUse().At(x, y) != table.At(x, y);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "scene " << s << " after the window left";
+  }
+  ASSERT_GT(cuePixels, 300);
+  EXPECT_EQ(learner.OpenInView(), 0) << "every pixel where the window lay has a vote";
+  const std::vector<std::uint32_t> votes = Votes(learner);
+  long long cueVotes = 0;
+  for (int y = chat.top; y < chat.top + chat.height; ++y) {
+    for (int x = chat.left; x < chat.left + chat.width; ++x) {
+      const std::uint32_t v = votes[static_cast<std::size_t>(y) * static_cast<std::size_t>(table.Width()) + static_cast<std::size_t>(x)];
+      cueVotes += (v >> 24) != 0 && (v & 0xFFFFFFu) != table.At(x, y);
+    }
+  }
+  EXPECT_EQ(cueVotes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TableLearner, WindowGone, ::testing::Values(0, 1),
+                         [](const auto& param) { return param.param == 0 ? std::string("cue_in_the_first_scene") : std::string("cue_in_the_second_scene"); });
 
 TEST(TableLearner, RoundArtworkIsLearnedInTheEnd) {
   // A disc of a ball's size printed on the cloth is found as a ball in every scene; once it has
