@@ -33,8 +33,9 @@ inline constexpr std::int64_t kNoBallShownMs = 2000;
 inline constexpr std::int64_t kCheckIntervalMs = 30000;
 // A check takes frames on consecutive ticks until one is still, at most this many.
 inline constexpr int kCheckFrames = 5;
-// A learned table that has yet to learn what a window or a ball hid before it left is looked at on
-// every tick, as while learning, until it has or no new scene came for this many frames.
+// A learned table that has yet to learn what a window hid before it went (TableLearner::OpenInView)
+// is looked at on every tick, as while learning, until it has or no new scene came for this many
+// frames.
 inline constexpr int kCatchUpQuietFrames = 15;
 inline bool CatchingUp(const TableLearner& learner, int quietFrames) {
   return learner.Phase() == LearnPhase::Learned && !learner.Suspect() && learner.OpenInView() > 0 && quietFrames < kCatchUpQuietFrames;

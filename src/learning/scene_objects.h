@@ -45,10 +45,10 @@ class SceneObjects {
 
   // Looks at a new still scene `frame` (pixels that `hidden` leaves out show nothing): adds to
   // `balls` the pixels of the balls at rest, to `changes` what else changed since the last scene,
-  // hidden then or not (both masks of the frame's size). `votes` is the learner's vote per pixel (lead << 24 |
-  // colour): where it already knows the cloth, a pixel at a ball's rim that shows exactly that
-  // cloth is no part of the ball, and one a little beyond that does not is. The scene becomes the
-  // last scene.
+  // hidden then or not (both masks of the frame's size). `votes` is the learner's vote per pixel
+  // (lead << 24 | colour): where it already knows the cloth, a pixel at a ball's rim that shows
+  // exactly that cloth is no part of the ball, and one a little beyond that does not is. The scene
+  // becomes the last scene.
   void Look(const Image& frame, const SampleMask& hidden, const LearnGeometry& geometry, std::span<const std::uint32_t> votes,
             SampleMask& balls, SampleMask& changes);
 
