@@ -106,10 +106,14 @@ ClothTexture MeasureCloth(const Image& frame, const SampleMask& hidden, PixelBox
   return cloth;
 }
 
-void PrepareRestingBallWork(RestingBallWork& work, const std::vector<PixelBox>& centres, double radius, int width, int height) {
+PixelBox CentresBox(const std::vector<PixelBox>& centres, int width, int height) {
   PixelBox box;
   for (const PixelBox& c : centres) box = UnionBox(box, ClipBox(c, width, height));
-  const PixelBox area = CellArea(box, radius, width, height);
+  return box;
+}
+
+void PrepareRestingBallWork(RestingBallWork& work, const std::vector<PixelBox>& centres, double radius, int width, int height) {
+  const PixelBox area = CellArea(CentresBox(centres, width, height), radius, width, height);
   const std::size_t cells = static_cast<std::size_t>(area.width / 2) * static_cast<std::size_t>(area.height / 2);
   // Written once, so that the memory is the process's before the first scene needs it.
   for (auto& plane : work.planes) plane.assign(cells, 0);
@@ -120,9 +124,8 @@ void PrepareRestingBallWork(RestingBallWork& work, const std::vector<PixelBox>& 
 
 std::vector<RestingBall> FindRestingBalls(const Image& frame, const std::vector<PixelBox>& centres, double radius,
                                           const SampleMask& hidden, RestingBallWork& work) {
-  PixelBox box;
-  for (const PixelBox& c : centres) box = UnionBox(box, ClipBox(c, frame.Width(), frame.Height()));
-  return FindRestingBalls(frame, centres, radius, hidden, MeasureCloth(frame, hidden, box), work);
+  const ClothTexture cloth = MeasureCloth(frame, hidden, CentresBox(centres, frame.Width(), frame.Height()));
+  return FindRestingBalls(frame, centres, radius, hidden, cloth, work);
 }
 
 std::vector<RestingBall> FindRestingBalls(const Image& frame, const std::vector<PixelBox>& centres, double radius,

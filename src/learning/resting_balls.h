@@ -45,6 +45,9 @@ struct RestingBallWork {
   std::vector<std::pair<double, double>> seeds;  // places between touching balls to look at
 };
 
+// The box holding every box of `centres`, clipped to a frame `width` x `height`.
+PixelBox CentresBox(const std::vector<PixelBox>& centres, int width, int height);
+
 // Gives `work` the size that finding balls in `centres` of a frame `width` x `height` needs, so
 // that the first scene does not wait for fresh memory.
 void PrepareRestingBallWork(RestingBallWork& work, const std::vector<PixelBox>& centres, double radius, int width, int height);

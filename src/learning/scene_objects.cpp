@@ -40,6 +40,16 @@ PixelBox Around(double cx, double cy, double reach, int width, int height) {
   return ClipBox({left, top, right - left + 1, bottom - top + 1}, width, height);
 }
 
+// The parts of the layout's boxes of ball centres that lie in `box`.
+std::vector<PixelBox> CentresIn(const LearnGeometry& geometry, PixelBox box) {
+  std::vector<PixelBox> centres;
+  for (const PixelBox& b : geometry.ballCentres) {
+    const PixelBox part = IntersectBox(b, box);
+    if (!part.Empty()) centres.push_back(part);
+  }
+  return centres;
+}
+
 }  // namespace
 
 bool Touches(const RestingBall& ball, double radius, int x, int y) {
@@ -177,11 +187,7 @@ void SceneObjects::AddFootprint(const Image& frame, const SampleMask& hidden, co
 
 std::vector<RestingBall> SceneObjects::FindIn(const Image& frame, const SampleMask& hidden, const LearnGeometry& geometry, PixelBox box) {
   if (!hasPrevious_) return {};
-  std::vector<PixelBox> centres;
-  for (const PixelBox& b : geometry.ballCentres) {
-    const PixelBox part = IntersectBox(b, box);
-    if (!part.Empty()) centres.push_back(part);
-  }
+  const std::vector<PixelBox> centres = CentresIn(geometry, box);
   if (centres.empty()) return {};
   const SampleMask& seen = hidden.Width() == frame.Width() && hidden.Height() == frame.Height() ? hidden : SampleMask();
   return FindRestingBalls(frame, centres, geometry.ballRadius, seen, cloth_, work_);
@@ -306,19 +312,14 @@ void SceneObjects::Look(const Image& frame, const SampleMask& hidden, const Lear
   // since the last scene (elsewhere the last scene's balls are still there, as they were).
   std::vector<RestingBall> found;
   if (!hasPrevious_) {
-    PixelBox all;
-    for (const PixelBox& b : geometry.ballCentres) all = UnionBox(all, b);
+    const PixelBox all = CentresBox(geometry.ballCentres, frame.Width(), frame.Height());
     cloth_ = MeasureCloth(frame, seen, all);
     MeasureTexture(frame, seen, all);
     found = FindRestingBalls(frame, geometry.ballCentres, r, seen, cloth_, work_);
   } else {
     MarkChangedTiles(frame, seen, geometry.reach, r);
     for (const PixelBox& region : ChangedRegions(geometry.reach, r)) {
-      std::vector<PixelBox> centres;
-      for (const PixelBox& b : geometry.ballCentres) {
-        const PixelBox part = IntersectBox(b, region);
-        if (!part.Empty()) centres.push_back(part);
-      }
+      const std::vector<PixelBox> centres = CentresIn(geometry, region);
       if (centres.empty()) continue;
       const std::vector<RestingBall> here = FindRestingBalls(frame, centres, r, seen, cloth_, work_);
       found.insert(found.end(), here.begin(), here.end());
