@@ -52,21 +52,13 @@ struct GameFrames {
   std::vector<Image> frames;
 };
 
-// A learner of the game's table that takes each frame as a still frame of a new scene.
+// A learner of the game's table; frame i shown once by Moving, the next frame it takes of the same
+// picture is a still frame of a new scene.
 struct GameLearner {
   GameLearner() : learner(kGameLayout, testing::SymmetricTable(kGameLayout)) {}
-  // Shows frame i twice, as two ticks of a table at rest; returns what the second one, still, did.
-  FrameOutcome Show(const GameFrames& game, std::size_t i) {
-    Moving(game, i);
-    return Still(game, i);
-  }
   void Moving(const GameFrames& game, std::size_t i) {
     learner.FrameBuffer() = game.frames[i];
     learner.TakeFrame();
-  }
-  FrameOutcome Still(const GameFrames& game, std::size_t i) {
-    learner.FrameBuffer() = game.frames[i];
-    return learner.TakeFrame();
   }
 
   TableLearner learner;

@@ -9,7 +9,7 @@ import time
 from pathlib import Path, PureWindowsPath
 
 import harness
-from vyr_session import MAIN_TITLE, SETTINGS_KEY, STATUS, VYR_CLI_EXE, VyrTestCase
+from vyr_session import SETTINGS_KEY, STATUS, VYR_CLI_EXE, VyrTestCase
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "pylib"))
 import table_art  # noqa: E402

@@ -8,7 +8,7 @@ import time
 from pathlib import Path, PureWindowsPath
 
 import harness
-from vyr_session import COMMAND3, MAIN_TITLE, SETTINGS_KEY, STATUS, VYR_CLI_EXE, VyrTestCase
+from vyr_session import COMMAND3, SETTINGS_KEY, STATUS, VYR_CLI_EXE, VyrTestCase
 
 AT = (100, 50)
 BALLS = 4

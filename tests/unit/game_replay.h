@@ -119,7 +119,7 @@ class GameReplay {
     for (int y = 0; y < geometry_.height && y < window.Height(); ++y) {
       std::copy_n(window.Row(y), std::min(geometry_.width, window.Width()), frame.Row(y));
     }
-    if (!setup_.cover.Empty() && nowMs_ < setup_.coverUntilMs) {
+    if (Covered()) {
       frame.FillRect(setup_.cover.left, setup_.cover.top, setup_.cover.width, setup_.cover.height, kCoverColour);
     }
     return frame;
@@ -216,10 +216,12 @@ class GameReplay {
     return out;
   }
 
+  // Whether the window lies over the table now.
+  bool Covered() const { return !setup_.cover.Empty() && nowMs_ < setup_.coverUntilMs; }
   // What the window hides now, if it is there.
   SampleMask Hidden() const {
     SampleMask hidden;
-    if (!setup_.cover.Empty() && nowMs_ < setup_.coverUntilMs) {
+    if (Covered()) {
       hidden.Reset(geometry_.width, geometry_.height);
       hidden.AddBox(setup_.cover);
     }
@@ -231,7 +233,7 @@ class GameReplay {
     // every half minute, ticks in a row until a frame is still.
     nextTickMs_ += setup_.tickMs;
     // A window that lay over the table at the last look and has gone: a look at once.
-    const bool covered = !setup_.cover.Empty() && nowMs_ < setup_.coverUntilMs;
+    const bool covered = Covered();
     if (coveredAtLook_ && !covered) nextCheckMs_ = std::min(nextCheckMs_, nowMs_);
     if (learner_->Phase() == LearnPhase::Learned && !learner_->Suspect() && nowMs_ < nextCheckMs_ &&
         !CatchingUp(*learner_, quietFrames_)) {
