@@ -48,6 +48,18 @@ class Storm(VyrTestCase):
         x, y = s.cursor()
         return [x - AT[0], y - AT[1]]
 
+    def settled(self, path):
+        """A predicate: true once the file has not grown for half a second."""
+        s = self.session
+        state = {"size": -1, "since": time.monotonic()}
+
+        def check():
+            size = len(s.read_text(path))
+            if size != state["size"]:
+                state["size"], state["since"] = size, time.monotonic()
+            return time.monotonic() - state["since"] >= 0.5
+        return check
+
     def test_keys_and_clicks_at_full_speed(self):
         s = self.session
         s.probe("reg-set", SETTINGS_KEY, "mzfs", "2")  # the hot-key mode
@@ -81,9 +93,15 @@ class Storm(VyrTestCase):
             self.assertEqual(process.wait(300), 0)
         self.assertTrue(vyr.alive, "Vyr ended in the storm")
 
-        # The desktop's mouse is free at once: a click reaches the table within a second.
-        s.mouse_move(AT[0] + 650, AT[1] + 420)
-        time.sleep(0.2)
+        # The storm's own clicks reach the table, and no more arrive: nothing holds them back for long.
+        s.wait_until(self.settled(clicks), 15, 0.1, "the storm's clicks to reach the table")
+        # The desktop's mouse is free at once: a click reaches the table within a second. The point lies
+        # clear of Vyr's window, which the storm's last F9 may show again before the click.
+        free = (AT[0] + 650, AT[1] + 100)
+        left, top, right, bottom = s.probe("window", "Vyr")["rect"]
+        self.assertFalse(left <= free[0] < right and top <= free[1] < bottom, "the click's point under Vyr's window")
+        # An aim still queued may move the cursor once more: move it back until it stays.
+        s.wait_until(lambda: s.cursor() == free or s.mouse_move(*free), 3, 0.2, "the cursor to stay where it was moved")
         seen = len(s.read_text(clicks))
         start = time.monotonic()
         s.click("left")
