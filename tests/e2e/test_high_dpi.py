@@ -4,6 +4,8 @@ the settings panel and the main panel and their fonts scale with it (96, 120, 14
 stored place holds at every scale, and a change of DPI (as when the window moves to another
 monitor) lays the window out again."""
 
+import time
+
 import harness
 from vyr_session import (CHECK_SMART, FRAME1, LABEL1, LABEL_TM, MAIN_TITLE, OWN_KEY, PICTURE2, SETTINGS_KEY,
                          VyrTestCase)
@@ -28,9 +30,17 @@ class HighDpi(VyrTestCase):
     session_options = {"prefix": harness.PREFIX.parent / "wineprefix-dpi"}
 
     def set_dpi(self, dpi):
-        result = self.session.run("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
-                                  "/d", str(dpi), "/f")
-        self.assertEqual(result.returncode, 0, result.stderr)
+        # Wine's reg.exe has once ended with 1 and printed nothing on a loaded machine, with the same
+        # arguments that work before and after: it gets three tries, and a failure shows each answer.
+        answers = []
+        for _ in range(3):
+            result = self.session.run("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                                      "REG_DWORD", "/d", str(dpi), "/f")
+            if result.returncode == 0:
+                return
+            answers.append((result.returncode, result.stdout, result.stderr))
+            time.sleep(1)
+        self.fail(f"reg add LogPixels {dpi}: {answers}")
 
     def tearDown(self):
         super().tearDown()
