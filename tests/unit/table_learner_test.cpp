@@ -476,6 +476,15 @@ TEST_P(WindowGone, TheCueLaidWhereItLayTakesNoVote) {
   ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
   EXPECT_EQ(learner.OpenInView(), 0);
 
+  // How many pixels where the window lay `counted(x, y)` holds for.
+  const auto countWhereItLay = [&](const auto& counted) {
+    long long n = 0;
+    for (int y = chat.top; y < chat.top + chat.height; ++y) {
+      for (int x = chat.left; x < chat.left + chat.width; ++x) n += counted(x, y) ? 1 : 0;
+    }
+    return n;
+  };
+
   // The cue ball left of where the window lay, the cue behind it across that place.
   const scene::BallCentre cueBall{470, 360};
   long long cuePixels = 0;
@@ -486,9 +495,7 @@ TEST_P(WindowGone, TheCueLaidWhereItLayTakesNoVote) {
     if (s == cueScene) {
       const Image rest = frame;
       scene::DrawCue(frame, scene::CueFor(cueBall, kRadius, {cueBall.x - 150, cueBall.y + 10}));
-      for (int y = chat.top; y < chat.top + chat.height; ++y) {
-        for (int x = chat.left; x < chat.left + chat.width; ++x) cuePixels += frame.At(x, y) != rest.At(x, y);
-      }
+      cuePixels += countWhereItLay([&](int x, int y) { return frame.At(x, y) != rest.At(x, y); });
     }
     ASSERT_TRUE(Still(learner, frame).voted);
     if (s == 0) {
@@ -496,25 +503,19 @@ TEST_P(WindowGone, TheCueLaidWhereItLayTakesNoVote) {
     }
     if (s <= cueScene) continue;
     // Where the window lay, the picture shows the table, but for under this scene's balls.
-    long long wrong = 0;
-    for (int y = chat.top; y < chat.top + chat.height; ++y) {
-      for (int x = chat.left; x < chat.left + chat.width; ++x) {
-        const bool underABall = std::any_of(balls.begin(), balls.end(), [&](const PlacedBall& b) { return std::hypot(x - b.x, y - b.y) <= kRadius + 2; });
-        wrong += !underABall && learner.InUse().At(x, y) != table.At(x, y);
-      }
-    }
+    const long long wrong = countWhereItLay([&](int x, int y) {
+      const bool underABall = std::any_of(balls.begin(), balls.end(), [&](const PlacedBall& b) { return std::hypot(x - b.x, y - b.y) <= kRadius + 2; });
+      return !underABall && learner.InUse().At(x, y) != table.At(x, y);
+    });
     EXPECT_EQ(wrong, 0) << "scene " << s << " after the window left";
   }
   ASSERT_GT(cuePixels, 300);
   EXPECT_EQ(learner.OpenInView(), 0) << "every pixel where the window lay has a vote";
   const std::vector<std::uint32_t> votes = Votes(learner);
-  long long cueVotes = 0;
-  for (int y = chat.top; y < chat.top + chat.height; ++y) {
-    for (int x = chat.left; x < chat.left + chat.width; ++x) {
-      const std::uint32_t v = votes[static_cast<std::size_t>(y) * static_cast<std::size_t>(table.Width()) + static_cast<std::size_t>(x)];
-      cueVotes += (v >> 24) != 0 && (v & 0xFFFFFFu) != table.At(x, y);
-    }
-  }
+  const long long cueVotes = countWhereItLay([&](int x, int y) {
+    const std::uint32_t v = votes[static_cast<std::size_t>(y) * static_cast<std::size_t>(table.Width()) + static_cast<std::size_t>(x)];
+    return (v >> 24) != 0 && (v & 0xFFFFFFu) != table.At(x, y);
+  });
   EXPECT_EQ(cueVotes, 0);
 }
 
