@@ -1,14 +1,16 @@
 // latency.exe: timings that only a Windows program beside Vyr can take, for bench/wine_latency.py.
 //
 //   latency f2 X Y AWAY_X AWAY_Y COUNT   F2 with the cursor on (X, Y): milliseconds until the cursor
-//                                        leaves (X, Y), each aim fresh (the cursor rests on AWAY first)
+//                                        leaves (X, Y); COUNT fresh aims (the cursor rests on AWAY
+//                                        first) and COUNT with the last aim's drawing on the screen
 //   latency f10 X Y COUNT                F10 with the cursor resting on (X, Y) (empty cloth) until the
 //                                        cursor leaves it, each time after the last aim has ended
 //   latency hotkey COUNT                 a hot key of this program to its own window, in milliseconds
 //   latency cursor X Y COUNT             a cursor placement of this program, until it reads back
 //   latency copy LEFT TOP W H COUNT      one copy of a W x H box of the screen into memory, in ms
 //
-// Each prints one JSON array of the times, one per try.
+// Each prints one JSON array of the times, one per try (f2: an object of two arrays, "fresh" and
+// "drawn").
 
 #include <windows.h>
 
@@ -39,10 +41,15 @@ void Press(WORD key) {
   SendInput(2, input, sizeof(INPUT));
 }
 
-void Print(const std::vector<double>& times) {
+void PrintArray(const std::vector<double>& times) {
   std::printf("[");
   for (std::size_t i = 0; i < times.size(); ++i) std::printf("%s%.4f", i ? ", " : "", times[i]);
-  std::printf("]\n");
+  std::printf("]");
+}
+
+void Print(const std::vector<double>& times) {
+  PrintArray(times);
+  std::printf("\n");
 }
 
 // Lets messages of this thread run for a while (the hot-key window needs its queue served).
@@ -55,30 +62,52 @@ void Pump(double milliseconds) {
   }
 }
 
+// Presses F2 with the cursor on (x, y) and returns the milliseconds until the cursor leaves it, or
+// -1 when it stays (no aim), or -2 when the cursor left before the press (Vyr's aim loop took the
+// aim up on its own: the try tells nothing).
+double TimeF2(int x, int y) {
+  POINT p{};
+  GetCursorPos(&p);
+  if (p.x != x || p.y != y) return -2;
+  const double start = Now();
+  Press(VK_F2);
+  for (;;) {
+    GetCursorPos(&p);
+    const double now = Now();
+    if (p.x != x || p.y != y) return now - start;
+    if (now - start > 2000) return -1;
+  }
+}
+
+// Two kinds of aims, in turn: a fresh one (nothing of Vyr's on the screen: the cursor rested on
+// empty cloth long enough for Vyr's aim loop, every 500 ms, to end the last aim) and one that
+// starts with Vyr's drawing of the aim just made on the screen around the ball (F2 again on it).
 int F2(int x, int y, int awayX, int awayY, int count) {
-  std::vector<double> times;
-  for (int i = 0; i < count; ++i) {
-    // Away from the ball long enough for Vyr's aim loop (every 500 ms) to end the last aim.
+  std::vector<double> fresh, drawn;
+  for (int round = 0; round < 4 * count && (static_cast<int>(fresh.size()) < count || static_cast<int>(drawn.size()) < count);
+       ++round) {
     SetCursorPos(awayX, awayY);
     Sleep(1200);
     SetCursorPos(x, y);
-    Sleep(150);
-    const double start = Now();
-    Press(VK_F2);
-    double took = -1;
-    for (;;) {
-      POINT p{};
-      GetCursorPos(&p);
-      const double now = Now();
-      if (p.x != x || p.y != y) {
-        took = now - start;
-        break;
-      }
-      if (now - start > 2000) break;  // no aim: reported as -1
+    Sleep(20);
+    const double first = TimeF2(x, y);
+    if (first == -2) continue;
+    if (static_cast<int>(fresh.size()) < count) fresh.push_back(first);
+    if (first < 0) continue;  // no aim, nothing drawn
+    Sleep(300);  // the aim's drawing on the screen
+    double again = -2;
+    for (int tries = 0; tries < 5 && again == -2; ++tries) {
+      SetCursorPos(x, y);
+      Sleep(20);
+      again = TimeF2(x, y);
     }
-    times.push_back(took);
+    if (again != -2 && static_cast<int>(drawn.size()) < count) drawn.push_back(again);
   }
-  Print(times);
+  std::printf("{\"fresh\": ");
+  PrintArray(fresh);
+  std::printf(", \"drawn\": ");
+  PrintArray(drawn);
+  std::printf("}\n");
   return 0;
 }
 
