@@ -42,8 +42,8 @@ LATENCY_EXE = BIN / "latency.exe"
 TABLE_AT = (100, 50)
 TABLE_SIZE = (1024, 588)
 BALL = (400, 300)          # window pixels: the object ball
-CUE = (860, 300)           # the cue ball, which starts no aim
-CLOTH = (700, 420)         # empty cloth, far from the ball
+CUE = (250, 300)           # the cue ball, on the line from the top-middle pocket through the object ball
+CLOTH = (700, 420)         # empty cloth, far from the two balls
 # 16 balls for F10: the cue ball on the right, 15 in a loose grid; the cursor rests at F10_REST.
 GRID = [(x, y) for y in (170, 300, 430) for x in (200, 330, 460, 590, 720)]
 SIXTEEN = ";".join(f"{x},{y}" for x, y in [(860, 300)] + GRID)
@@ -106,16 +106,18 @@ def main():
         s.probe("reg-delete", r"Software\Vyr")
         s.mouse_move(5, 5)
         table = s.start_practice_table("--layout", "4", "--at", f"{TABLE_AT[0]},{TABLE_AT[1]}",
-                                       "--size", f"{TABLE_SIZE[0]},{TABLE_SIZE[1]}", "--balls", f"{CUE[0]},{CUE[1]};{BALL[0]},{BALL[1]}")
+                                       "--size", f"{TABLE_SIZE[0]},{TABLE_SIZE[1]}", "--balls", f"{CUE[0]},{CUE[1]};{BALL[0]},{BALL[1]}:3")
         vyr = start_vyr(s, "2")
         hotkey = latency(s, "hotkey", 20)
         box = latency(s, "copy", TABLE_AT[0] + BALL[0] - 50, TABLE_AT[1] + BALL[1] - 50, BOX[0], BOX[1], 20)
         whole = latency(s, "copy", TABLE_AT[0], TABLE_AT[1], TABLE_SIZE[0], TABLE_SIZE[1], 10)
-        aims = latency(s, "f2", TABLE_AT[0] + BALL[0] + 2, TABLE_AT[1] + BALL[1] - 1,
-                       TABLE_AT[0] + CLOTH[0], TABLE_AT[1] + CLOTH[1], options.tries)
-        missed = sum(1 for t in aims["fresh"] + aims["drawn"] if t < 0)
-        fresh = [t for t in aims["fresh"] if t >= 0]
-        drawn = [t for t in aims["drawn"] if t >= 0]
+        ball = (TABLE_AT[0] + BALL[0] + 2, TABLE_AT[1] + BALL[1] - 1)
+        away = (TABLE_AT[0] + CLOTH[0], TABLE_AT[1] + CLOTH[1])
+        fresh = latency(s, "f2", *ball, *away, options.tries)
+        drawn = latency(s, "f2-again", *ball, *away, options.tries)
+        missed = sum(1 for t in fresh + drawn if t < 0)
+        fresh = [t for t in fresh if t >= 0]
+        drawn = [t for t in drawn if t >= 0]
         f2 = fresh + drawn
         # F10 on 16 balls.
         table.stop()
@@ -127,12 +129,14 @@ def main():
         f10 = latency(s, "f10", TABLE_AT[0] + F10_REST[0], TABLE_AT[1] + F10_REST[1], options.tries)
         f10_missed = sum(1 for t in f10 if t < 0)
         f10 = [t for t in f10 if t >= 0]
-        s.mouse_move(TABLE_AT[0] + CLOTH[0], TABLE_AT[1] + CLOTH[1])
+        # Idle on the table of 16 balls: the cursor far from every ball (CLOTH lies within three radii
+        # of one of them, where the aim loop would keep taking an aim on it up again).
+        s.mouse_move(TABLE_AT[0] + F10_REST[0], TABLE_AT[1] + F10_REST[1])
         figures["cpu_hotkey_idle_percent"] = idle_cpu(s, vyr, options.idle_seconds)
         vyr.stop()
         s.wait_until(lambda: s.probe("window", "Vyr") is None, 10, 0.3, "Vyr to end")
         vyr = start_vyr(s, "0")
-        s.mouse_move(TABLE_AT[0] + CLOTH[0], TABLE_AT[1] + CLOTH[1])
+        s.mouse_move(TABLE_AT[0] + F10_REST[0], TABLE_AT[1] + F10_REST[1])
         figures["cpu_auto_on_cloth_percent"] = idle_cpu(s, vyr, options.idle_seconds)
 
     floor = statistics.median(hotkey) + statistics.median(box)
@@ -140,9 +144,9 @@ def main():
         "f2_to_cursor_ms": {"median": statistics.median(f2) if f2 else None,
                             "p90": percentile(f2, 90) if f2 else None, "tries": len(f2), "missed": missed},
         "f2_fresh_ms": {"median": statistics.median(fresh) if fresh else None,
-                        "p90": percentile(fresh, 90) if fresh else None, "tries": len(fresh)},
+                        "p90": percentile(fresh, 90) if fresh else None, "tries": len(fresh), "times": fresh},
         "f2_over_drawing_ms": {"median": statistics.median(drawn) if drawn else None,
-                               "p90": percentile(drawn, 90) if drawn else None, "tries": len(drawn)},
+                               "p90": percentile(drawn, 90) if drawn else None, "tries": len(drawn), "times": drawn},
         "f10_to_cursor_ms": {"median": statistics.median(f10) if f10 else None,
                              "p90": percentile(f10, 90) if f10 else None, "tries": len(f10), "missed": f10_missed,
                              "balls": 16},

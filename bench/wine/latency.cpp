@@ -1,16 +1,16 @@
 // latency.exe: timings that only a Windows program beside Vyr can take, for bench/wine_latency.py.
 //
 //   latency f2 X Y AWAY_X AWAY_Y COUNT   F2 with the cursor on (X, Y): milliseconds until the cursor
-//                                        leaves (X, Y); COUNT fresh aims (the cursor rests on AWAY
-//                                        first) and COUNT with the last aim's drawing on the screen
+//                                        leaves (X, Y), each aim fresh (the cursor rests on AWAY first)
+//   latency f2-again X Y AWAY_X AWAY_Y COUNT   the same with the drawing of an aim just made on
+//                                        the ball on the screen: F2 again on it
 //   latency f10 X Y COUNT                F10 with the cursor resting on (X, Y) (empty cloth) until the
 //                                        cursor leaves it, each time after the last aim has ended
 //   latency hotkey COUNT                 a hot key of this program to its own window, in milliseconds
 //   latency cursor X Y COUNT             a cursor placement of this program, until it reads back
 //   latency copy LEFT TOP W H COUNT      one copy of a W x H box of the screen into memory, in ms
 //
-// Each prints one JSON array of the times, one per try (f2: an object of two arrays, "fresh" and
-// "drawn").
+// Each prints one JSON array of the times, one per try.
 
 #include <windows.h>
 
@@ -41,15 +41,10 @@ void Press(WORD key) {
   SendInput(2, input, sizeof(INPUT));
 }
 
-void PrintArray(const std::vector<double>& times) {
+void Print(const std::vector<double>& times) {
   std::printf("[");
   for (std::size_t i = 0; i < times.size(); ++i) std::printf("%s%.4f", i ? ", " : "", times[i]);
-  std::printf("]");
-}
-
-void Print(const std::vector<double>& times) {
-  PrintArray(times);
-  std::printf("\n");
+  std::printf("]\n");
 }
 
 // Lets messages of this thread run for a while (the hot-key window needs its queue served).
@@ -71,29 +66,39 @@ double TimeF2(int x, int y) {
   if (p.x != x || p.y != y) return -2;
   const double start = Now();
   Press(VK_F2);
+  double took = -1;
   for (;;) {
     GetCursorPos(&p);
     const double now = Now();
-    if (p.x != x || p.y != y) return now - start;
-    if (now - start > 2000) return -1;
+    if (p.x != x || p.y != y) {
+      took = now - start;
+      break;
+    }
+    if (now - start > 2000) break;
   }
+  // The rest of Vyr's handling of the key (it puts the cursor on the aim point once more) is over
+  // before the next move of the cursor, which it would otherwise undo.
+  Sleep(100);
+  return took;
 }
 
-// Two kinds of aims, in turn: a fresh one (nothing of Vyr's on the screen: the cursor rested on
-// empty cloth long enough for Vyr's aim loop, every 500 ms, to end the last aim) and one that
-// starts with Vyr's drawing of the aim just made on the screen around the ball (F2 again on it).
-int F2(int x, int y, int awayX, int awayY, int count) {
-  std::vector<double> fresh, drawn;
-  for (int round = 0; round < 4 * count && (static_cast<int>(fresh.size()) < count || static_cast<int>(drawn.size()) < count);
-       ++round) {
+// F2 with the cursor on (x, y) after it rested on (awayX, awayY) long enough for Vyr's aim loop
+// (every 500 ms) to end the last aim. Fresh aims (nothing of Vyr's on the screen) or, with
+// `overDrawing`, aims that start with Vyr's drawing on the screen round the ball: each a fresh aim
+// first, then F2 again on the ball, timed, while that aim's drawing shows.
+int F2(int x, int y, int awayX, int awayY, int count, bool overDrawing) {
+  std::vector<double> times;
+  for (int round = 0; round < 4 * count && static_cast<int>(times.size()) < count; ++round) {
     SetCursorPos(awayX, awayY);
     Sleep(1200);
     SetCursorPos(x, y);
     Sleep(20);
     const double first = TimeF2(x, y);
     if (first == -2) continue;
-    if (static_cast<int>(fresh.size()) < count) fresh.push_back(first);
-    if (first < 0) continue;  // no aim, nothing drawn
+    if (!overDrawing || first < 0) {  // without an aim, nothing drawn
+      times.push_back(first);
+      continue;
+    }
     Sleep(300);  // the aim's drawing on the screen
     double again = -2;
     for (int tries = 0; tries < 5 && again == -2; ++tries) {
@@ -101,13 +106,9 @@ int F2(int x, int y, int awayX, int awayY, int count) {
       Sleep(20);
       again = TimeF2(x, y);
     }
-    if (again != -2 && static_cast<int>(drawn.size()) < count) drawn.push_back(again);
+    if (again != -2) times.push_back(again);
   }
-  std::printf("{\"fresh\": ");
-  PrintArray(fresh);
-  std::printf(", \"drawn\": ");
-  PrintArray(drawn);
-  std::printf("}\n");
+  Print(times);
   return 0;
 }
 
@@ -227,11 +228,12 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<int> n;
   for (int i = 2; i < argc; ++i) n.push_back(_wtoi(argv[i]));
   const std::wstring command = argc > 1 ? argv[1] : L"";
-  if (command == L"f2" && n.size() == 5) return F2(n[0], n[1], n[2], n[3], n[4]);
+  if (command == L"f2" && n.size() == 5) return F2(n[0], n[1], n[2], n[3], n[4], false);
+  if (command == L"f2-again" && n.size() == 5) return F2(n[0], n[1], n[2], n[3], n[4], true);
   if (command == L"f10" && n.size() == 3) return F10(n[0], n[1], n[2]);
   if (command == L"hotkey" && n.size() == 1) return HotKey(n[0]);
   if (command == L"cursor" && n.size() == 3) return Cursor(n[0], n[1], n[2]);
   if (command == L"copy" && n.size() == 5) return Copy(n[0], n[1], n[2], n[3], n[4]);
-  std::fprintf(stderr, "usage: latency f2 X Y AWAY_X AWAY_Y COUNT | f10 X Y COUNT | hotkey COUNT | copy LEFT TOP W H COUNT\n");
+  std::fprintf(stderr, "usage: latency f2|f2-again X Y AWAY_X AWAY_Y COUNT | f10 X Y COUNT | hotkey COUNT | copy LEFT TOP W H COUNT\n");
   return 2;
 }
