@@ -78,7 +78,7 @@ def screen_size(env):
 
 
 def table_args():
-    return ["--layout", "3", "--at", f"{TABLE_AT[0]},{TABLE_AT[1]}", "--balls", ";".join(f"{x},{y}" for x, y in BALLS)]
+    return ["--layout", "3", "--at", f"{TABLE_AT[0]},{TABLE_AT[1]}", "--balls", ";".join(f"{x},{y}:{n}" for (x, y), n in zip(BALLS, (2, 6, 7, 10)))]
 
 
 def on_this_display():

@@ -57,6 +57,7 @@ struct AimState {
   bool combinationTarget = false;   // pocket entry 0 holds the aim point of an earlier shot
   bool aimEngaged = false;
   bool ballOnThisTable = false;  // currentBall was found on the table the game shows now
+  bool onCueBall = false;        // the last solve found the cue ball under the cursor: no aim
   bool reboundMode = false;
   Point16 aimOffset;
   int aimLoopDepth = 0;  // aim-loop ticks under way (a tick can be inside the ball finder)

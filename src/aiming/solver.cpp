@@ -1,5 +1,6 @@
 #include "aiming/aim_point.h"
 #include "app/app.h"
+#include "detection/all_balls.h"
 
 namespace vyr {
 
@@ -18,10 +19,17 @@ void SolveAim(App& app) {
   // until the solve ends, and then shows what the solve drew (or, without a ball, what it showed).
   const OverlayOutOfCopies gameOnly(app.overlay);
   a.cursorPoint = app.platform.CursorPos();
+  a.onCueBall = false;
   const ScreenPoint ball = FindBall(app, a.cursorPoint);
   if (!app.detection.ballFound) return;
 
   const std::int64_t left = t.gameWindowRect.left, top = t.gameWindowRect.top;
+  // The cue ball is never the object ball: a ball the finder's copy shows white starts no aim.
+  if (IsCueBallAt(app.detection.picT, static_cast<double>(ball.x - left), static_cast<double>(ball.y - top),
+                  static_cast<double>(app.detection.ballRadius))) {
+    a.onCueBall = true;
+    return;
+  }
   EngageAim(app, ball.x - left, ball.y - top, AimStart::Found);
 }
 

@@ -721,6 +721,25 @@ void Describe(const Image& frame, const Blob& blob, const Found& f, double r, Se
   ball.cue = n > 0 && static_cast<double>(white) >= kCueWhiteShare * static_cast<double>(n);
 }
 
+}  // namespace
+
+bool IsCueBallAt(const Image& frame, double x, double y, double radius) {
+  // The middle as Describe takes it: within three quarters of the radius, every other row.
+  const double reach = 0.75 * radius;
+  unsigned long long n = 0, white = 0;
+  for (int row = std::max(0, Ceil(y - reach)); row <= std::min(frame.Height() - 1, Floor(y + reach)); row += 2) {
+    const double half = std::sqrt(std::max(0.0, reach * reach - (row - y) * (row - y)));
+    const Colour* pixels = frame.Row(row);
+    for (int col = std::max(0, Ceil(x - half)); col <= std::min(frame.Width() - 1, Floor(x + half)); ++col) {
+      white += IsWhitish(pixels[col]) ? 1 : 0;
+      ++n;
+    }
+  }
+  return n > 0 && static_cast<double>(white) >= kCueWhiteShare * static_cast<double>(n);
+}
+
+namespace {
+
 // What the ring of a ball between its number's spot and its shaded, blended rim holds: white
 // (the stripe ball's caps, in whatever direction its band lies), black (the eight) and deep red
 // (a snooker red), each pixel told alone so that the highlight and the number do not blur them.

@@ -85,6 +85,10 @@ PixelBox ClothBox(const PocketTable& pockets, float radius, int width, int heigh
 void FindAllBalls(const Image& frame, const Image& reference, PixelBox box, float radius, BallScanWork& work,
                   SeenBalls& out, int layout = 0);
 
+// Whether the ball of `radius` centred at (x, y) in `frame` is the cue ball by the colour rule the
+// detector names it with: its middle almost all white.
+bool IsCueBallAt(const Image& frame, double x, double y, double radius);
+
 // The colour rule of the cue ball: the share of a ball's middle that is white (bright and grey).
 inline bool IsWhitish(Colour c) {
   const unsigned r = RedOf(c), g = GreenOf(c), b = BlueOf(c);

@@ -26,6 +26,7 @@ inline constexpr std::string_view kTableChanged = "球台：图片不符，重�
 inline constexpr std::string_view kTableCannotSave = "球台：无法保存";
 inline constexpr std::string_view kNoBallUnderCursor = "光标下没有找到球";
 inline constexpr std::string_view kNoShotOnTable = "没有可打的球";  // F10 found no shot to play
+inline constexpr std::string_view kCueBallUnderCursor = "光标下是母球，请指向要打的球";  // F2 or the right button on it
 
 // How long the line says that a trigger found no ball, or F10 no shot.
 inline constexpr std::int64_t kNoBallShownMs = 2000;
@@ -89,6 +90,8 @@ void RelearnTable(App& app);
 void SolveAimForTrigger(App& app);
 // F10 found no shot that can be made: the second line says so for two seconds.
 void SayNoShot(App& app);
+// The second line says `notice` for two seconds (kNoBallShownMs), also without a table it knows.
+void ShowNotice(App& app, std::string_view notice);
 // Brings the second line up to date (the "no ball" text times out).
 void RefreshTableLine(App& app);
 // What the second line should say now.

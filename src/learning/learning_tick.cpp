@@ -336,6 +336,10 @@ void SolveAimForTrigger(App& app) {
   const bool searches = ValidLayout(app.tracking.tableType);
   ShowUnseenAroundCursor(app);
   SolveAim(app);
+  if (app.aim.onCueBall) {
+    ShowNotice(app, kCueBallUnderCursor);
+    return;
+  }
   if (!searches || app.detection.ballFound) return;
   LearningState& s = app.learning;
   const std::int64_t now = app.platform.MonotonicMs();
@@ -349,19 +353,21 @@ void SolveAimForTrigger(App& app) {
   ShowTableLine(app);
 }
 
-void SayNoShot(App& app) {
+void ShowNotice(App& app, std::string_view notice) {
   LearningState& s = app.learning;
   s.noBallUntilMs = app.platform.MonotonicMs() + kNoBallShownMs;
-  s.notice = kNoShotOnTable;
+  s.notice = notice;
   ShowTableLine(app);
 }
+
+void SayNoShot(App& app) { ShowNotice(app, kNoShotOnTable); }
 
 void RefreshTableLine(App& app) { ShowTableLine(app); }
 
 std::string TableLineText(const App& app) {
   const LearningState& s = app.learning;
-  if (!ValidLayout(s.layout)) return {};
   if (s.noBallUntilMs >= 0 && app.platform.MonotonicMs() < s.noBallUntilMs) return std::string(s.notice);
+  if (!ValidLayout(s.layout)) return {};
   if (!s.enabled) return {};
   const LayoutLearning& l = s.layouts[s.layout];
   if (!l.learner) return std::string(kTableBuiltIn);

@@ -185,6 +185,16 @@ class Aim(CliTest):
         self.assertNotIn(YELLOW, [op.get("colour") for op in ops])
         self.assertEqual(ops[8], {"op": "line", "x1": 56, "y1": 81, "x2": 219, "y2": 216, "colour": CYAN})
 
+    def test_the_cue_ball_starts_no_aim(self):
+        # A white ball is the cue ball: found, but no aim, no drawing but the clear, no cursor.
+        picture = table(3).grown(600).ball(200, 200, RADIUS[3], 0xFFFFFF).ball(400, 300, RADIUS[3])
+        picture.write(Path(self.dir.name) / "cue.bmp")
+        out = self.ok("aim", Path(self.dir.name) / "cue.bmp", 202, 199)
+        self.assertEqual((out["found"], out["cue_ball"], out["ball"], out["cursor"]), (True, True, None, None))
+        self.assertEqual(out["drawing"], [])
+        other = self.ok("aim", Path(self.dir.name) / "cue.bmp", 402, 299)
+        self.assertEqual((other["found"], other["cue_ball"], other["ball"]), (True, False, [400, 300]))
+
     def test_switches_target_and_offset(self):
         shot = self.shot(3, [(200, 200)])
         quiet = self.ok("aim", shot, 200, 200, "--no-guides", "--no-cursor")

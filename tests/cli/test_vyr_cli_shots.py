@@ -213,8 +213,9 @@ class Output(ShotsTest):
                 self.assertFalse(any(b["cue"] for b in out["balls"]))
 
     def test_pointing_at_the_cue_ball(self):
+        # The cue ball is never the object ball: no object, no shot.
         out = self.shots(self.shot(3, NEAREST_BEHIND), "--ball", "90,110")
-        self.assertEqual(out["object"], [90, 110])
+        self.assertIsNone(out["object"])
         self.assertEqual(out["shots"], [])
 
 

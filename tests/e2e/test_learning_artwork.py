@@ -107,7 +107,7 @@ class LearningArtwork(VyrTestCase):
         # The aim, on the same artwork with a ball where the test knows it.
         table.stop()
         self.start_table("--layout", str(LAYOUT), "--at", f"{AT[0]},{AT[1]}",
-                         "--picture", s.winpath(s.work / "textured.bmp"), "--balls", f"{BALL[0]},{BALL[1]}")
+                         "--picture", s.winpath(s.work / "textured.bmp"), "--balls", f"{BALL[0]},{BALL[1]}:2")
         time.sleep(2.5)  # a tracker tick sees the table
         self.assertEqual(self.table_line(), LEARNED)
         self.f2_aims_as_vyr_cli_does("textured")

@@ -171,7 +171,7 @@ class NotTheGame(VyrTestCase):
         # F2 on balls where the window lay is exact.
         self.end_table_only()
         inside = [(COVER[0] + 40, COVER[1] + 40), (COVER[0] + 130, COVER[1] + 80)]
-        self.table("--balls", ";".join(f"{x},{y}" for x, y in inside))
+        self.table("--balls", ";".join(f"{x},{y}:{n}" for (x, y), n in zip(inside, (2, 6))))  # no cue ball
         time.sleep(2.5)  # a tracker tick sees the table
         for ball in inside:
             self.assertTrue(self.aim_exactly(ball), f"no aim on the ball at {ball}")

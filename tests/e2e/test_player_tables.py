@@ -13,7 +13,8 @@ from harness import GAME_TITLE
 from vyr_session import SETTINGS_KEY, STATUS, VYR_CLI_EXE, VyrTestCase
 
 AT = (100, 50)
-SPOTS = ["200,200;500,300", "320,150;620,380", "420,260;150,330", "250,380;680,140", "560,220;330,260"]
+# Two object balls each time (the cue ball starts no aim).
+SPOTS = ["200,200:2;500,300:6", "320,150:2;620,380:6", "420,260:2;150,330:6", "250,380:2;680,140:6", "560,220:2;330,260:6"]
 
 
 class PlayerTables(VyrTestCase):

@@ -11,9 +11,9 @@ import harness
 from vyr_session import SETTINGS_KEY, STATUS, VYR_CLI_EXE, VyrTestCase
 
 AT = (100, 50)
-BALL = (300, 250)      # the cue ball, which F2 aims at
-OBJECT = (560, 200)    # a ball for F10 to suggest (clear of Vyr's window, which lies over the table)
-BALLS = f"{BALL[0]},{BALL[1]};{OBJECT[0]},{OBJECT[1]}"
+CUE = (300, 250)       # the cue ball, which starts no aim
+OBJECT = (560, 200)    # the ball F2 aims at and F10 suggests (clear of Vyr's window, which lies over the table)
+BALLS = f"{CUE[0]},{CUE[1]};{OBJECT[0]},{OBJECT[1]}"
 
 
 def resident_kib(pid):
@@ -31,10 +31,10 @@ class Storm(VyrTestCase):
         s = self.session
         s.mouse_move(AT[0] + 600, AT[1] + 400)  # empty cloth: the aim loop ends the last aim
         time.sleep(1.2)
-        s.mouse_move(AT[0] + BALL[0] + 2, AT[1] + BALL[1] - 1)
+        s.mouse_move(AT[0] + OBJECT[0] + 2, AT[1] + OBJECT[1] - 1)
         time.sleep(0.3)
         s.key("F2")
-        s.wait_until(lambda: s.cursor() != (AT[0] + BALL[0] + 2, AT[1] + BALL[1] - 1), 3, 0.05, "an aim")
+        s.wait_until(lambda: s.cursor() != (AT[0] + OBJECT[0] + 2, AT[1] + OBJECT[1] - 1), 3, 0.05, "an aim")
         x, y = s.cursor()
         return [x - AT[0], y - AT[1]]
 
@@ -71,7 +71,7 @@ class Storm(VyrTestCase):
         self.wait_status(STATUS[3])
         shot = s.work / "window.bmp"
         s.screenshot().crop(AT[0], AT[1], 800, 600).save(shot)
-        expected = json.loads(s.run(VYR_CLI_EXE, "aim", s.winpath(shot), BALL[0] + 2, BALL[1] - 1,
+        expected = json.loads(s.run(VYR_CLI_EXE, "aim", s.winpath(shot), OBJECT[0] + 2, OBJECT[1] - 1,
                                     "--layout", "3").stdout)["cursor"]
         self.assertEqual(self.f2_aim(), expected)
         suggested = json.loads(s.run(VYR_CLI_EXE, "suggest", s.winpath(shot), "--layout", "3").stdout)
@@ -82,7 +82,7 @@ class Storm(VyrTestCase):
 
         # The storm: F2, F9 and F10 from three xdotool processes at once, clicks over the table from a
         # fourth.
-        s.mouse_move(AT[0] + BALL[0], AT[1] + BALL[1])
+        s.mouse_move(AT[0] + OBJECT[0], AT[1] + OBJECT[1])
         storm = [
             subprocess.Popen(["xdotool", "key", "--delay", "0", "--repeat", "2000", "F2"], env=s.env),
             subprocess.Popen(["xdotool", "key", "--delay", "0", "--repeat", "200", "F9"], env=s.env),

@@ -37,7 +37,7 @@ class TableLearning(VyrTestCase):
         return json.loads(result.stdout)
 
     def table(self, balls, tint=2):
-        spots = ";".join(f"{x},{y}" for x, y in balls)
+        spots = ";".join(f"{x},{y}:{n + 2}" for n, (x, y) in enumerate(balls))  # object balls: the cue ball starts no aim
         return self.start_table("--layout", "3", "--at", f"{AT[0]},{AT[1]}", "--tint", str(tint), "--balls", spots)
 
     def wait_line(self, text, timeout=6.0):

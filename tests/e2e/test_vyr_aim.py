@@ -13,6 +13,7 @@ from vyr_session import (VYR_CLI_EXE, CYAN, MAGENTA, MAIN_TITLE, POCKETS, RADIUS
 
 AT = (100, 50)
 BALLS = {3: [(200, 200), (500, 300), (650, 160)], 4: [(300, 250), (700, 400), (520, 180)]}
+NUMBERS = (2, 6, 7)  # object balls, of colours no drawing of Vyr's has (the cue ball starts no aim)
 AUTO, RIGHT, HOTKEY = "0", "1", "2"
 
 
@@ -28,7 +29,7 @@ class Aiming(VyrTestCase):
         s.probe("reg-set", SETTINGS_KEY, "wtfs", fine_tune)
         s.probe("reg-set", SETTINGS_KEY, "Check", checks)
         self.layout = layout
-        balls = ";".join(f"{x},{y}" for x, y in BALLS[layout])
+        balls = ";".join(f"{x},{y}:{n}" for (x, y), n in zip(BALLS[layout], NUMBERS))
         s.mouse_move(5, 5)
         self.table = self.start_table("--layout", str(layout), "--at", f"{AT[0]},{AT[1]}", "--balls", balls,
                                       "--clicks", s.winpath(s.work / "clicks.txt"), *extra_table_args)

@@ -65,8 +65,9 @@ class Picture:
             out.rows[y] = list(self.rows[y])
         return out
 
-    def ball(self, cx, cy, radius, colour=0xFFFFFF):
-        """A filled disc: every pixel at most `radius` from the centre, hard-edged."""
+    def ball(self, cx, cy, radius, colour=0x20A0F0):
+        """A filled disc: every pixel at most `radius` from the centre, hard-edged; by default a
+        red-orange object ball (a white one is the cue ball, which Vyr never aims at)."""
         reach = int(radius) + 1
         for y in range(cy - reach, cy + reach + 1):
             for x in range(cx - reach, cx + reach + 1):

@@ -244,7 +244,8 @@ TEST(BestShots, WithoutAShotTheSecondLineSaysSoAndNothingElseChanges) {
   struct Case {
     const char* name;
     void (*lay)(ShotsDesk&);
-    ScreenPoint aimed;  // F2's aim is under way on this ball
+    ScreenPoint aimed;  // F2's aim is under way on this ball (none on the cue ball: it starts no aim)
+    bool aims = true;
   };
   const Case cases[] = {
       {"no cue ball", [](ShotsDesk& d) { d.Ball(150, 130); }, {150, 130}},
@@ -252,7 +253,7 @@ TEST(BestShots, WithoutAShotTheSecondLineSaysSoAndNothingElseChanges) {
          d.Lay();
          d.Cue(500, 300);
        }, {560, 130}},
-      {"the cue ball alone", [](ShotsDesk& d) { d.Cue(400, 250); }, {400, 250}},
+      {"the cue ball alone", [](ShotsDesk& d) { d.Cue(400, 250); }, {400, 250}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,7 +262,7 @@ TEST(BestShots, WithoutAShotTheSecondLineSaysSoAndNothingElseChanges) {
     ASSERT_TRUE(d.Expected().empty());
     d.PointAt(c.aimed.x, c.aimed.y);
     d.sim.PressKey(F2);
-    ASSERT_TRUE(d.app.aim.aimEngaged);
+    ASSERT_EQ(d.app.aim.aimEngaged, c.aims);
     const AimState before = d.app.aim;
     const ScreenPoint cursor = d.sim.Cursor();
     const Image overlay = d.app.overlay.Surface();
@@ -271,7 +272,7 @@ TEST(BestShots, WithoutAShotTheSecondLineSaysSoAndNothingElseChanges) {
     EXPECT_TRUE(d.drawing.empty());
     EXPECT_EQ(d.app.overlay.Surface(), overlay);
     EXPECT_EQ(d.sim.Cursor(), cursor);
-    EXPECT_TRUE(d.app.aim.aimEngaged);
+    EXPECT_EQ(d.app.aim.aimEngaged, c.aims);
     EXPECT_EQ(d.app.aim.currentBall, before.currentBall);
     EXPECT_EQ(d.app.aim.selectedPocket, before.selectedPocket);
     EXPECT_FALSE(d.app.aim.smart.suggested);

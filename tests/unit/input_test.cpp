@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "learning/learning.h"
 #include "unit/aim_desk.h"
 
 namespace vyr::testing {
@@ -199,6 +200,44 @@ TEST(MouseHook, RightReleaseSolvesOnlyInTheRightButtonModeWithoutAnAim) {
     if (c.solves) {
       EXPECT_TRUE(d.app.aim.aimEngaged);
     }
+  }
+}
+
+TEST(CueBall, TheCueBallStartsNoAimInAnyMode) {
+  // A white ball is the cue ball: no trigger aims at it and the cursor never moves; F2 and the
+  // right button say so on the second line for two seconds, the automatic mode waits on it.
+  struct Case {
+    int mode;
+    bool says;
+  };
+  for (const Case& c : {Case{kAuto, false}, Case{kRight, true}, Case{kHotKey, true}}) {
+    SCOPED_TRACE(c.mode);
+    AimDesk d(3);
+    DrawBall(d.table, 300, 250, static_cast<double>(kBallRadiusTable[3]), 0xFFFFFF);
+    d.sim.GetWindow(d.game).content = d.table;
+    d.app.settings.option1 = c.mode;
+    d.PointAt(302, 251);
+    const std::size_t moves = d.sim.CursorMoves().size();
+    const auto trigger = [&] {
+      if (c.mode == kAuto) d.sim.Deliver(TimerTick{TimerId::AimLoop});
+      if (c.mode == kRight) d.sim.ReleaseButton(MouseButton::Right);
+      if (c.mode == kHotKey) d.sim.PressKey(F2);
+    };
+    trigger();
+    EXPECT_FALSE(d.app.aim.aimEngaged);
+    EXPECT_EQ(d.sim.CursorMoves().size(), moves);
+    EXPECT_EQ(d.sim.TableText() == kCueBallUnderCursor, c.says);
+    d.sim.AdvanceTime(1500);  // three ticks: the automatic mode goes on looking, and waits
+    EXPECT_FALSE(d.app.aim.aimEngaged);
+    EXPECT_EQ(d.sim.CursorMoves().size(), moves);
+    EXPECT_EQ(d.sim.TableText() == kCueBallUnderCursor, c.says);  // for two seconds
+    // A ball of another colour beside it is aimed at as ever.
+    DrawBall(d.table, 400, 250, static_cast<double>(kBallRadiusTable[3]));
+    d.sim.GetWindow(d.game).content = d.table;
+    d.PointAt(402, 251);
+    trigger();
+    EXPECT_TRUE(d.app.aim.aimEngaged);
+    EXPECT_EQ(d.app.aim.currentBall, (ScreenPoint{400, 250}));
   }
 }
 

@@ -9,7 +9,8 @@
 
 namespace vyr::testing {
 
-inline constexpr Colour kBallColour = 0xFFFFFF;
+// A ball of the player's colour, no cue ball: bright red-orange, a colour no pixel of a busy table has.
+inline constexpr Colour kBallColour = 0x20A0F0;
 
 // A picture in which every pixel has a colour of its own pattern and none is white.
 inline Image BusyTable(int width, int height, std::uint32_t seed = 1) {

@@ -118,8 +118,10 @@ void Aim(const CommandLine& line, Json& json) {
   json.BeginObject();
   json.Key("layout").Int(app.tracking.tableType);
   json.Key("found").Bool(found);
+  // The cue ball is never the object ball: found, but no aim.
+  json.Key("cue_ball").Bool(app.aim.onCueBall);
   json.Key("ball");
-  found ? json.Pair(app.aim.currentBall.x, app.aim.currentBall.y) : json.Null();
+  found && !app.aim.onCueBall ? json.Pair(app.aim.currentBall.x, app.aim.currentBall.y) : json.Null();
   json.Key("pockets").BeginArray();
   for (std::size_t i = 0; i <= 6; ++i) json.Pair(app.tracking.pocketTable.x[i], app.tracking.pocketTable.y[i]);
   json.EndArray();

@@ -152,7 +152,7 @@ void Shots(const CommandLine& a, Json& json) {
   app.settings.smartPocket = 1;
   t.sim.SetCursor(a.ball->first, a.ball->second);
   t.sim.Run([&] { SolveAim(app); });
-  const bool found = app.detection.ballFound;
+  const bool found = app.detection.ballFound && !app.aim.onCueBall;  // the cue ball is no object ball
 
   json.BeginObject();
   json.Key("layout").Int(t.layout);
