@@ -45,6 +45,13 @@ struct SmartAim {
   std::size_t shownSuggestion = 0;
 };
 
+// What an aim saw of its ball: the ball's disc, pixel for pixel, in the copy it was found in.
+struct BallLook {
+  std::int64_t x = 0, y = 0;   // the ball's centre, window-relative
+  int reach = 0;               // the pixels within this distance of the centre; 0: nothing seen
+  std::vector<Colour> pixels;  // row by row over the square of side 2 reach + 1 (kInvalidColour: outside)
+};
+
 // The aim in progress and what it remembers of the last ones.
 struct AimState {
   ScreenPoint cursorPoint;   // screen pixels
@@ -58,6 +65,7 @@ struct AimState {
   bool aimEngaged = false;
   bool ballOnThisTable = false;  // currentBall was found on the table the game shows now
   bool onCueBall = false;        // the last solve found the cue ball under the cursor: no aim
+  BallLook ballLook;             // the current ball as its aim found it
   bool reboundMode = false;
   Point16 aimOffset;
   int aimLoopDepth = 0;  // aim-loop ticks under way (a tick can be inside the ball finder)
@@ -91,6 +99,19 @@ void ResetAim(App& app);
 // be another one (closed, another layout) also forgets the ball and the combination target.
 void EndAimForTableChange(App& app, bool anotherTable);
 void AimLoopTick(App& app);
+
+// Whether an aim's ball still stands where the aim found it. Remembers the ball's middle from
+// `copy` (the game window's pixels, window-relative) for the ball at window point (x, y).
+void RememberBall(App& app, const Image& copy, std::int64_t x, std::int64_t y);
+// One small copy of the screen round the ball: true while its middle shows as it did (pixels under
+// Vyr's own drawing, where copies see it, left out), or when nothing was remembered.
+bool BallStillThere(App& app);
+// The aim's ball has gone (a shot moved or potted it): the aim ends, its drawing goes, and no
+// tick takes it up again on the empty spot. Nothing becomes a combination target.
+void EndAimForGoneBall(App& app);
+// Whether two looks at the table saw the same balls: as many, each within half a pixel of one
+// of the others.
+bool SameBalls(const std::vector<Vec2>& a, const std::vector<Vec2>& b);
 
 // The smart pocket choice. Without the setting, or without a plan (no cue ball seen), every one
 // of these does what the plain aim does: the selected entry's own aim point and line.

@@ -111,6 +111,11 @@ void AimLoopTick(App& app) {
   // A ball found on a table the game no longer shows is no ball to aim at again.
   if (!a.aimEngaged && !a.ballOnThisTable) return;
   const float d = ToSingle(Distance(static_cast<double>(cx - a.currentBall.x), static_cast<double>(cy - a.currentBall.y)));
+  // A ball that a shot has moved or potted since its aim found it ends the aim.
+  if (d < 3.0f * r && !BallStillThere(app)) {
+    EndAimForGoneBall(app);
+    return;
+  }
   if (d < 3.0f * r) {
     ReAim(app, cx, cy, r);
   } else {

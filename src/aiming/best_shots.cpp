@@ -60,11 +60,9 @@ void ShowBestShots(App& app) {
   if (a.solveDepth > 0) return;
   const UnderWay underWay(a.solveDepth);
   SmartAim& s = a.smart;
-  if (SuggestionEngaged(app)) {
-    s.shownSuggestion = (s.shownSuggestion + 1) % s.suggestedObjects.size();
-    EngageShown(app);
-    return;
-  }
+  // F10 again while its aim lasts shows the next shot, while the table shows the same balls: a
+  // shot played in between (a ball moved or potted) makes it look anew from the first.
+  const bool again = SuggestionEngaged(app);
 
   const Image& reference = app.detection.pic[t.tableType];
   if (reference.Empty()) return;
@@ -88,16 +86,24 @@ void ShowBestShots(App& app) {
     SayNoShot(app);
     return;
   }
+  const Vec2 cue{scan.seen.balls[static_cast<std::size_t>(scan.seen.cue)].x,
+                 scan.seen.balls[static_cast<std::size_t>(scan.seen.cue)].y};
+  std::vector<Vec2> balls;
+  for (std::size_t i = 0; i < scan.seen.balls.size(); ++i) {
+    if (static_cast<int>(i) != scan.seen.cue) balls.push_back({scan.seen.balls[i].x, scan.seen.balls[i].y});
+  }
+  if (again && SameBalls({cue}, {s.cue}) && SameBalls(balls, s.suggestedBalls)) {
+    s.shownSuggestion = (s.shownSuggestion + 1) % s.suggestedObjects.size();
+    EngageShown(app);
+    return;
+  }
 
   // A new plan from what was seen: the cue ball, every ball, the shots and their object balls.
   s = SmartAim{};
   s.ready = true;
   s.suggested = true;
-  s.cue = {scan.seen.balls[static_cast<std::size_t>(scan.seen.cue)].x,
-           scan.seen.balls[static_cast<std::size_t>(scan.seen.cue)].y};
-  for (std::size_t i = 0; i < scan.seen.balls.size(); ++i) {
-    if (static_cast<int>(i) != scan.seen.cue) s.suggestedBalls.push_back({scan.seen.balls[i].x, scan.seen.balls[i].y});
-  }
+  s.cue = cue;
+  s.suggestedBalls = std::move(balls);
   for (const SuggestedShot& shot : shots) {
     const SeenBall& ball = scan.seen.balls[static_cast<std::size_t>(shot.ball)];
     s.suggestedObjects.push_back({ball.x, ball.y});

@@ -48,6 +48,8 @@ void EngageAim(App& app, std::int64_t bx, std::int64_t by, AimStart start) {
   a.previousBall = a.currentBall;
   a.currentBall = {static_cast<std::int32_t>(bx), static_cast<std::int32_t>(by)};
   a.ballOnThisTable = true;
+  // The ball's middle as the copy it was found in shows it: the aim loop watches it.
+  RememberBall(app, start == AimStart::Found ? app.detection.picT : app.detection.tableScan.shot, bx, by);
   a.aimEngaged = true;
   if (start == AimStart::Found) {
     // With the smart pocket choice on: every ball on the table, and the shots planned from them.

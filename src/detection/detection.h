@@ -42,6 +42,7 @@ struct DetectionState {
   // One record for each call of the finder under way (calls nest in its yields), innermost last.
   std::vector<CaptureRecord> captures;
   TableScan tableScan;  // every ball on the table, for the smart pocket choice
+  Image ballWatch;      // the middle of the aim's ball, copied at each aim-loop tick
 
   // The capture buffer takes the game window's size; an absurd size is held within reason.
   static constexpr int kMaxCaptureSide = 4096;

@@ -211,13 +211,70 @@ TEST(AimLoop, RightButtonAndHotKeyModesReEngageOnTheLastBall) {
     d.PointAt(310, 255);  // back near the ball
     d.AimTick();
     EXPECT_TRUE(d.app.aim.aimEngaged);
-    EXPECT_EQ(d.sim.CaptureCount(), captures);  // without a new search
+    // Without a new search: one small copy of the ball's middle, to see that it still stands there.
+    EXPECT_EQ(d.sim.CaptureCount(), captures + 1);
+    EXPECT_LT(d.sim.CapturedBoxes().back().width, 2 * kBallRadiusTable[3]);
     // Idle and far from it: the reset runs again.
     ResetAim(d.app);
     d.app.tracking.pocketTable.x[0] = 0;
     d.PointAt(600, 300);
     d.AimTick();
     EXPECT_EQ(d.app.tracking.pocketTable.x[0], d.app.aim.lastAimPoint.x);
+  }
+}
+
+TEST(AimLoop, AnAimEndsWhenItsBallHasGone) {
+  // A shot of the other player moves or pots the ball while its aim waits: the next tick ends the
+  // aim, takes its drawing away, leaves the cursor, and no tick takes it up again on the empty spot.
+  struct Case {
+    const char* name;
+    int mode;
+    int dx, dy;  // where the ball went; (0, 0) with `potted`: into a pocket
+    bool potted;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"potted, hot-key mode", kHotKey, 0, 0, true, true},
+      {"potted, automatic mode", kAuto, 0, 0, true, true},
+      {"potted, right-button mode", kRight, 0, 0, true, true},
+      {"moved by two pixels (a flat ball: a shaded one shows one pixel too)", kHotKey, 2, 0, false, true},
+      {"moved by half a ball", kHotKey, 6, 3, false, true},
+      {"still there", kHotKey, 0, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngagedDesk d(3, c.mode);
+    ASSERT_TRUE(d.app.aim.aimEngaged);
+    d.PointAt(305, 252);  // by the ball, as while aiming
+    d.ClearBalls();
+    if (!c.potted) d.PutBall(300 + c.dx, 250 + c.dy);
+    d.drawing.clear();
+    const std::size_t moves = d.sim.CursorMoves().size();
+    d.AimTick();
+    EXPECT_EQ(d.app.aim.aimEngaged, !c.ends);
+    if (!c.ends) continue;
+    EXPECT_EQ(d.sim.CursorMoves().size(), moves);
+    EXPECT_EQ(d.drawing, (std::vector<OverlayOp>{ClearOp(), ClearOp()}));
+    EXPECT_TRUE(d.app.overlay.DrawnBox().Empty());  // nothing left on the overlay
+    // Later ticks by the empty spot take nothing up (the automatic mode looks again, and finds
+    // the ball where it went, or nothing).
+    for (int tick = 0; tick < 3; ++tick) d.AimTick();
+    if (c.potted) {
+      EXPECT_FALSE(d.app.aim.aimEngaged);
+      EXPECT_EQ(d.sim.CursorMoves().size(), moves);
+    }
+  }
+}
+
+TEST(AimLoop, VyrsOwnDrawingOverTheBallDoesNotEndItsAim) {
+  // Where copies see the overlay, the aim's own ring and line lie over the ball's edge and middle:
+  // those pixels are left out of the look, and the aim goes on.
+  EngagedDesk d(3, kHotKey);
+  d.sim.SetCopiesSeeOverlay(true);
+  d.PointAt(305, 252);
+  for (int tick = 0; tick < 4; ++tick) {
+    d.AimTick();
+    EXPECT_TRUE(d.app.aim.aimEngaged) << tick;
   }
 }
 
@@ -235,9 +292,10 @@ TEST(AimLoop, AutomaticModeSolvesWhileIdleOverTheTable) {
   d.sim.Deliver(TimerTick{TimerId::AimLoop});
   EXPECT_TRUE(d.app.aim.aimEngaged);
   EXPECT_EQ(d.app.aim.currentBall, (ScreenPoint{300, 250}));
-  // Engaged now: the next tick re-aims without searching.
+  // Engaged now: the next tick re-aims without searching (a small copy of the ball's middle).
   d.sim.Deliver(TimerTick{TimerId::AimLoop});
-  EXPECT_EQ(d.sim.CaptureCount(), 4);
+  EXPECT_EQ(d.sim.CaptureCount(), 5);
+  EXPECT_LT(d.sim.CapturedBoxes().back().width, 2 * kBallRadiusTable[3]);
 }
 
 TEST(AimLoop, ATickDueInsideTheSolverIsDropped) {

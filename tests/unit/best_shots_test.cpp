@@ -45,6 +45,12 @@ struct ShotsDesk : AimDesk {
     return {b.x, b.y};
   }
   void F10() { sim.PressKey(vyr::testing::F10); }
+  // The looks at the whole table (the copies of the cloth area; the aim loop's copy of a ball's
+  // middle and the ball finder's box are smaller).
+  int Looks() const {
+    return static_cast<int>(std::count_if(sim.CapturedBoxes().begin(), sim.CapturedBoxes().end(),
+                                          [](const PixelBox& b) { return b.width > 300; }));
+  }
   // Where F10 puts the cursor for the shot, as vyr-cli suggest reports it.
   Point16 CursorFor(const SuggestedShot& shot) const {
     Vec2 cue;
@@ -156,7 +162,38 @@ TEST(BestShots, F10AgainMovesToTheNextShotThenBackToTheFirst) {
     ExpectEngagedOn(d, expected[shown]);
     EXPECT_EQ(d.Count(kShotNumber), kNumberLines);  // the three numbers stay
   }
-  EXPECT_EQ(d.sim.CaptureCount(), 1);  // the shots found at the first press
+  // Each press looks at the table: the same balls, so it moves on among the shots of the first.
+  EXPECT_EQ(d.Looks(), 5);
+}
+
+TEST(BestShots, F10AgainAfterABallMovedOrWasPottedLooksAnewFromTheFirst) {
+  ShotsDesk d;
+  d.Lay();
+  const auto expected = d.Expected();
+  ASSERT_EQ(expected.size(), 3u);
+  d.F10();
+  ExpectEngagedOn(d, expected[0]);
+  // Shot 1's ball potted (another player's shot): F10 shows the new table's first shot, and none
+  // of its numbers stands on the empty spot.
+  const Vec2 potted = d.Object(expected[0]);
+  DrawBall(d.table, static_cast<int>(potted.x), static_cast<int>(potted.y), static_cast<double>(kR) + 1.5, 0);
+  for (int y = 0; y < d.table.Height(); ++y) {
+    for (int x = 0; x < d.table.Width(); ++x) {
+      if (std::hypot(x - potted.x, y - potted.y) <= kR + 1.5) d.table.Set(x, y, d.app.detection.pic[3].At(x, y));
+    }
+  }
+  d.sim.GetWindow(d.game).content = d.table;
+  const auto after = d.Expected();
+  ASSERT_FALSE(after.empty());
+  d.drawing.clear();
+  d.F10();
+  ExpectEngagedOn(d, after[0]);
+  EXPECT_NE(d.app.aim.currentBall, (ScreenPoint{static_cast<int>(std::lround(potted.x)), static_cast<int>(std::lround(potted.y))}));
+  for (const OverlayOp& op : d.drawing) {
+    if (op.colour == kShotNumber) {
+      EXPECT_GT(std::hypot(op.x1 - potted.x, op.y1 - potted.y), 1.5 * kR) << "a number by the potted ball";
+    }
+  }
 }
 
 TEST(BestShots, BankShotsAreAimedAsVyrCliSuggestSays) {
@@ -205,7 +242,7 @@ TEST(BestShots, TheAimBehavesAsAnyOther) {
   EXPECT_FALSE(d.app.aim.aimEngaged);
   d.app.aim.aimOffset = {};
   d.F10();
-  EXPECT_EQ(d.sim.CaptureCount(), 2);
+  EXPECT_EQ(d.Looks(), 3);
   ExpectEngagedOn(d, expected[0]);
 
   // Moving away ends it too.
@@ -215,7 +252,7 @@ TEST(BestShots, TheAimBehavesAsAnyOther) {
   d.drawing.clear();
   d.F10();
   ExpectEngagedOn(d, expected[0]);
-  EXPECT_EQ(d.sim.CaptureCount(), 3);
+  EXPECT_EQ(d.Looks(), 4);
 
   // F2 on another ball in the hot-key mode: an aim of its own, without F10's numbers.
   d.PointAt(120, 300);
@@ -355,10 +392,11 @@ TEST(BestShots, NoNestingInAStorm) {
   EXPECT_EQ(d.sim.CaptureCount(), captures + 1);
   ExpectEngagedOn(d, expected[0]);
 
-  // A storm of presses: each moves on by one, nothing grows.
+  // A storm of presses: each looks once and moves on by one, nothing grows.
+  const int looks = d.Looks();
   for (int i = 0; i < 31; ++i) d.F10();
   ExpectEngagedOn(d, expected[31 % 3]);
-  EXPECT_EQ(d.sim.CaptureCount(), captures + 1);
+  EXPECT_EQ(d.Looks(), looks + 31);
   EXPECT_EQ(d.app.aim.smart.suggestions.size(), 3u);
   EXPECT_EQ(d.app.aim.solveDepth, 0);
 }
