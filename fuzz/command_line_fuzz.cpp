@@ -136,8 +136,8 @@ void CheckParsed(const Args& args, const CommandLine& line) {
   Require(line.tables.empty() || takes("--tables"), "--tables only where declared");
   Require(line.tables.size() < args.size(), "a folder comes from an argument");
   Require(line.output.empty() || takes("-o"), "-o only where declared");
-  Require(line.group == "all" || takes("--group"), "--group only where declared");
-  Require(line.group == "all" || line.group == "solids" || line.group == "stripes" || line.group == "reds" ||
+  Require(line.group.empty() || takes("--group"), "--group only where declared");
+  Require(line.group.empty() || line.group == "all" || line.group == "solids" || line.group == "stripes" || line.group == "reds" ||
               line.group == "colours",
           "a group is one of the five");
   Require(line.count == 3 || takes("--count"), "--count only where declared");

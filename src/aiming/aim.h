@@ -52,6 +52,15 @@ struct BallLook {
   std::vector<Colour> pixels;  // row by row over the square of side 2 reach + 1 (kInvalidColour: outside)
 };
 
+// What Vyr saw of the player's last shot on a snooker table.
+struct SnookerTurn {
+  bool watching = false;       // a shot was played: the table is looked at until it is still
+  int redsBefore = 0;          // the reds on the table when it was played
+  std::vector<Vec2> lastLook;  // the balls of the last look while watching
+  int looks = 0;
+  bool redPotted = false;      // a red dropped in that shot: a colour is next
+};
+
 // The aim in progress and what it remembers of the last ones.
 struct AimState {
   ScreenPoint cursorPoint;   // screen pixels
@@ -66,6 +75,7 @@ struct AimState {
   bool ballOnThisTable = false;  // currentBall was found on the table the game shows now
   bool onCueBall = false;        // the last solve found the cue ball under the cursor: no aim
   BallLook ballLook;             // the current ball as its aim found it
+  SnookerTurn snookerTurn;
   bool reboundMode = false;
   Point16 aimOffset;
   int aimLoopDepth = 0;  // aim-loop ticks under way (a tick can be inside the ball finder)
@@ -148,8 +158,18 @@ void DrawCuePath(App& app, const CuePath& path);
 // that aim lasts moves to the next of the three, then back to the first. Without a shot that can
 // be made, the second line says so for two seconds and nothing else changes.
 void ShowBestShots(App& app);
-// The group the player plays on this layout, as the settings panel says.
+// The group the player plays on this layout, as the settings panel says (SnookerOrder: 自动).
 TargetGroup PlayerGroup(const App& app);
+// One look at the whole table: the cloth area copied (Vyr's drawing kept out) and every ball
+// found in it, into the detection's table scan. False without a table or a copy.
+bool LookAtTable(App& app);
+
+// Snooker's order (GroupSnooker 自动) follows the player's shots: a release of the left button
+// over the table is a shot; the reds on the table then, and those of the next still look, tell
+// whether a red dropped.
+void SnookerShotPlayed(App& app);
+// At each tracker tick while a shot is followed: a look, until two in a row see the same balls.
+void WatchSnookerShot(App& app);
 // F10's choice: the pocket of the shot shown (its cushion selected alongside); without one, `nearest`.
 int SuggestedChoice(App& app, int nearest);
 // Where F10 puts the cursor for a suggested shot of the ball at `object` (the detector's centre),

@@ -44,10 +44,31 @@ bool SuggestionEngaged(const App& app) {
 
 }  // namespace
 
+bool LookAtTable(App& app) {
+  const TrackingState& t = app.tracking;
+  if (!ValidLayout(t.tableType)) return false;
+  const Image& reference = app.detection.pic[t.tableType];
+  if (reference.Empty()) return false;
+  const float r = t.ballRadiusTable[t.tableType];
+  const OverlayOutOfCopies gameOnly(app.overlay);
+  TableScan& scan = app.detection.tableScan;
+  if (scan.shot.Width() != reference.Width() || scan.shot.Height() != reference.Height()) {
+    scan.shot = Image(reference.Width(), reference.Height());
+  }
+  const PixelBox box = ClipBox(ClothBox(t.pocketTable, r, reference.Width(), reference.Height()),
+                               std::max<int>(t.gameWindowRect.width, 0), std::max<int>(t.gameWindowRect.height, 0));
+  if (box.Empty() || !app.platform.CaptureScreenBox(t.gameWindowRect.left, t.gameWindowRect.top, scan.shot, box)) {
+    return false;
+  }
+  FindAllBalls(scan.shot, reference, box, r, scan.work, scan.seen, t.tableType);
+  return true;
+}
+
 TargetGroup PlayerGroup(const App& app) {
   const SettingsControls& s = app.settings;
   if (app.tracking.tableType == 1 || app.tracking.tableType == 2) {
-    return s.groupSnooker == 1 ? TargetGroup::Reds : s.groupSnooker == 2 ? TargetGroup::Colours : TargetGroup::All;
+    constexpr TargetGroup kSnooker[4] = {TargetGroup::SnookerOrder, TargetGroup::All, TargetGroup::Reds, TargetGroup::Colours};
+    return s.groupSnooker >= 0 && s.groupSnooker < 4 ? kSnooker[s.groupSnooker] : TargetGroup::SnookerOrder;
   }
   return s.group8 == 1 ? TargetGroup::Solids : s.group8 == 2 ? TargetGroup::Stripes : TargetGroup::All;
 }
@@ -64,23 +85,16 @@ void ShowBestShots(App& app) {
   // shot played in between (a ball moved or potted) makes it look anew from the first.
   const bool again = SuggestionEngaged(app);
 
-  const Image& reference = app.detection.pic[t.tableType];
-  if (reference.Empty()) return;
   const float r = app.tracking.ballRadiusTable[t.tableType];
   // The copy must hold the game's pixels only: where copies see the overlay, it leaves the screen
   // until the new aim is drawn (or, without a shot, shows again what it showed).
   const OverlayOutOfCopies gameOnly(app.overlay);
   TableScan& scan = app.detection.tableScan;
-  if (scan.shot.Width() != reference.Width() || scan.shot.Height() != reference.Height()) {
-    scan.shot = Image(reference.Width(), reference.Height());
-  }
-  const PixelBox box = ClipBox(ClothBox(t.pocketTable, r, reference.Width(), reference.Height()),
-                               std::max<int>(t.gameWindowRect.width, 0), std::max<int>(t.gameWindowRect.height, 0));
   std::vector<SuggestedShot> shots;
-  if (!box.Empty() && app.platform.CaptureScreenBox(t.gameWindowRect.left, t.gameWindowRect.top, scan.shot, box)) {
-    FindAllBalls(scan.shot, reference, box, r, scan.work, scan.seen, t.tableType);
-    shots = SuggestShots(PlanTableFor(t.pocketTable, static_cast<double>(r)), scan.seen, t.tableType, PlayerGroup(app),
-                         kShotsShown);
+  if (LookAtTable(app)) {
+    TargetGroup group = PlayerGroup(app);
+    if (group == TargetGroup::SnookerOrder) group = SnookerGroupNow(scan.seen, a.snookerTurn.redPotted);
+    shots = SuggestShots(PlanTableFor(t.pocketTable, static_cast<double>(r)), scan.seen, t.tableType, group, kShotsShown);
   }
   if (shots.empty() || scan.seen.cue < 0) {
     SayNoShot(app);

@@ -10,9 +10,20 @@ namespace {
 bool EightBallLayout(int layout) { return layout == 3 || layout == 4; }
 bool SnookerLayout(int layout) { return layout == 1 || layout == 2; }
 
+// The lowest value of a colour on the table, 8 with none.
+int LowestColour(const SeenBalls& seen) {
+  int lowest = 8;
+  for (const SeenBall& ball : seen.balls) {
+    if (ball.kind == BallKind::Coloured) lowest = std::min(lowest, SnookerColourValue(ball.colour));
+  }
+  return lowest;
+}
+
 // Whether the ball may be played by a player of `group`. `groupLeft`: some ball of the player's
-// 8-ball group is still on the table (the black waits until none is).
-bool IsTarget(BallKind kind, int layout, TargetGroup group, bool groupLeft) {
+// 8-ball group is still on the table (the black waits until none is). `lowest`: the lowest value
+// of a colour on the table.
+bool IsTarget(const SeenBall& ball, int layout, TargetGroup group, bool groupLeft, int lowest) {
+  const BallKind kind = ball.kind;
   if (kind == BallKind::Cue) return false;
   if (EightBallLayout(layout)) {
     if (kind == BallKind::Eight) return !groupLeft;
@@ -26,6 +37,7 @@ bool IsTarget(BallKind kind, int layout, TargetGroup group, bool groupLeft) {
     switch (group) {
       case TargetGroup::Reds: return kind == BallKind::Red;
       case TargetGroup::Colours: return kind == BallKind::Coloured;
+      case TargetGroup::LowestColour: return kind == BallKind::Coloured && SnookerColourValue(ball.colour) == lowest;
       default: return true;
     }
   }
@@ -33,20 +45,31 @@ bool IsTarget(BallKind kind, int layout, TargetGroup group, bool groupLeft) {
 }
 
 // The group a player of this layout plays: a group of the other set counts as all balls.
-TargetGroup GroupFor(int layout, TargetGroup group) {
+TargetGroup GroupFor(int layout, TargetGroup group, const SeenBalls& seen) {
   if (EightBallLayout(layout) && group != TargetGroup::Solids && group != TargetGroup::Stripes) return TargetGroup::All;
-  if (SnookerLayout(layout) && group != TargetGroup::Reds && group != TargetGroup::Colours) return TargetGroup::All;
+  if (SnookerLayout(layout) && group == TargetGroup::SnookerOrder) return SnookerGroupNow(seen, false);
+  if (SnookerLayout(layout) && group != TargetGroup::Reds && group != TargetGroup::Colours &&
+      group != TargetGroup::LowestColour) {
+    return TargetGroup::All;
+  }
   return group;
 }
 
 }  // namespace
+
+TargetGroup SnookerGroupNow(const SeenBalls& seen, bool redJustPotted) {
+  if (redJustPotted) return TargetGroup::Colours;
+  const bool reds = std::any_of(seen.balls.begin(), seen.balls.end(), [](const SeenBall& b) { return b.kind == BallKind::Red; });
+  return reds ? TargetGroup::Reds : TargetGroup::LowestColour;
+}
 
 std::vector<SuggestedShot> SuggestShots(const PlanTable& table, const SeenBalls& seen, int layout, TargetGroup group,
                                         int count) {
   std::vector<SuggestedShot> suggested;
   const int n = static_cast<int>(seen.balls.size());
   if (count <= 0 || seen.cue < 0 || seen.cue >= n) return suggested;
-  group = GroupFor(layout, group);
+  group = GroupFor(layout, group, seen);
+  const int lowest = LowestColour(seen);
   bool groupLeft = false;
   for (const SeenBall& ball : seen.balls) {
     groupLeft = groupLeft || ((group == TargetGroup::All || group == TargetGroup::Solids) && ball.kind == BallKind::Solid) ||
@@ -58,7 +81,7 @@ std::vector<SuggestedShot> SuggestShots(const PlanTable& table, const SeenBalls&
   others.reserve(seen.balls.size());
   for (int i = 0; i < n; ++i) {
     const SeenBall& ball = seen.balls[static_cast<std::size_t>(i)];
-    if (i == seen.cue || !IsTarget(ball.kind, layout, group, groupLeft)) continue;
+    if (i == seen.cue || !IsTarget(ball, layout, group, groupLeft, lowest)) continue;
     others.clear();
     for (int j = 0; j < n; ++j) {
       if (j != i && j != seen.cue) others.push_back({seen.balls[static_cast<std::size_t>(j)].x, seen.balls[static_cast<std::size_t>(j)].y});

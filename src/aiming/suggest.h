@@ -12,8 +12,14 @@
 namespace vyr {
 
 // The balls the player may play. 8-ball: All, Solids, Stripes (the black only when the group has
-// no ball left on the table). Snooker: All (any ball), Reds, Colours.
-enum class TargetGroup { All, Solids, Stripes, Reds, Colours };
+// no ball left on the table). Snooker: All (any ball), Reds, Colours, LowestColour (the colour of
+// the lowest value on the table), SnookerOrder (the order of the game, SnookerGroupNow; on an
+// 8-ball table every ball).
+enum class TargetGroup { All, Solids, Stripes, Reds, Colours, LowestColour, SnookerOrder };
+
+// Snooker's order on this table: a colour after a red dropped in the player's last shot
+// (`redJustPotted`), else the reds while reds are on the table, else the lowest-valued colour.
+TargetGroup SnookerGroupNow(const SeenBalls& seen, bool redJustPotted);
 
 struct SuggestedShot {
   int ball = -1;  // index into SeenBalls::balls

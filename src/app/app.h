@@ -38,7 +38,7 @@ struct SettingsControls {
   int combo1 = -1;   // manual table layout, -1 while nothing is selected
   int smartPocket = 0;  // 1: the solver chooses the easiest shot that can be made, not the nearest pocket
   int group8 = 0;        // 目标球 on the 8-ball tables: 0 every ball, 1 the solids, 2 the stripes
-  int groupSnooker = 0;  // 目标球 on the snooker tables: 0 every ball, 1 the reds, 2 the colours
+  int groupSnooker = 0;  // 目标球 on the snooker tables: 0 the game's order (自动), 1 every ball, 2 the reds, 3 the colours
 
   bool operator==(const SettingsControls&) const = default;
 };

@@ -38,7 +38,7 @@ constexpr std::array kControls = {
     // The player's group, in the free column right of the aim modes.
     ControlInfo{C::LabelGroup, "LabelGroup", K::Label, C::Frame1, 344, 62, 0, 12, "目标球", "", kBlackText},
     ControlInfo{C::ComboGroup8, "ComboGroup8", K::ChoiceList, C::Frame1, 344, 78, 52, 20, "全部", "8，9球的目标球", kBlackText},
-    ControlInfo{C::ComboGroupSnooker, "ComboGroupSnooker", K::ChoiceList, C::Frame1, 344, 102, 52, 20, "全部",
+    ControlInfo{C::ComboGroupSnooker, "ComboGroupSnooker", K::ChoiceList, C::Frame1, 344, 102, 52, 20, "自动",
                 "斯诺克的目标球", kBlackText},
 };
 

@@ -38,7 +38,7 @@ enum class ControlId : int {
   Command3 = 243,  // forgets the learned picture of the current table and learns it again
   Combo1 = 250,
   ComboGroup8 = 251,        // 目标球 on the 8-ball tables: 全部, 全色, 花色
-  ComboGroupSnooker = 252,  // 目标球 on the snooker tables: 全部, 红球, 彩球
+  ComboGroupSnooker = 252,  // 目标球 on the snooker tables: 自动, 全部, 红球, 彩球
   Label6 = 256,
   LabelGroup = 257,         // the caption "目标球" over the two drop-down lists
 };
@@ -112,7 +112,7 @@ inline constexpr std::string_view kCombo1Items[4] = {"斯诺克小", "斯诺克�
 // The player's group, 目标球: the balls F10 suggests, one list for the 8-ball tables (layouts 3
 // and 4) and one for snooker (layouts 1 and 2), in the order of their index; 0 is every ball.
 inline constexpr std::string_view kGroup8Items[3] = {"全部", "全色", "花色"};
-inline constexpr std::string_view kGroupSnookerItems[3] = {"全部", "红球", "彩球"};
+inline constexpr std::string_view kGroupSnookerItems[4] = {"自动", "全部", "红球", "彩球"};
 
 // The items of a drop-down list of the table, in the order of their index; none for other controls.
 std::span<const std::string_view> ComboItems(ControlId id);

@@ -17,20 +17,23 @@ constexpr const char* kKeySmartPocket = "SmartPocket";
 constexpr const char* kKeyGroup8 = "Group8";
 constexpr const char* kKeyGroupSnooker = "GroupSnooker";
 constexpr std::string_view kGroup8Names[3] = {"all", "solids", "stripes"};
-constexpr std::string_view kGroupSnookerNames[3] = {"all", "reds", "colours"};
+// Snooker's order ("auto") came later than the others, whose names keep their meaning.
+constexpr std::string_view kGroupSnookerNames[4] = {"auto", "all", "reds", "colours"};
 
 // The index of a stored group's name; anything else (another type, a name the program never
-// writes) is every ball.
-int StoredGroup(const StoredValue& value, const std::string_view (&names)[3]) {
+// writes) is the first: every ball on the 8-ball tables, the game's order on snooker.
+template <std::size_t N>
+int StoredGroup(const StoredValue& value, const std::string_view (&names)[N]) {
   if (value.state != StoredValue::State::Text) return 0;
-  for (int i = 0; i < 3; ++i) {
-    if (value.text == names[i]) return i;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (value.text == names[i]) return static_cast<int>(i);
   }
   return 0;
 }
 
-std::string GroupName(int index, const std::string_view (&names)[3]) {
-  return std::string(names[index >= 0 && index < 3 ? index : 0]);
+template <std::size_t N>
+std::string GroupName(int index, const std::string_view (&names)[N]) {
+  return std::string(names[index >= 0 && index < static_cast<int>(N) ? index : 0]);
 }
 
 // The option index a stored text names, when it is one the program writes.

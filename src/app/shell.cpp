@@ -176,9 +176,10 @@ void OnComboSelection(App& app, ControlId combo, int index) {
       break;
     case ControlId::ComboGroup8:
     case ControlId::ComboGroupSnooker: {
-      // A list without a selection (or with one it does not hold) means every ball, as it shows.
+      // A list without a selection (or with one it does not hold) means its first entry, as it shows.
       int& group = combo == ControlId::ComboGroup8 ? s.group8 : s.groupSnooker;
-      group = index >= 0 && index < 3 ? index : 0;
+      const int entries = static_cast<int>(ComboItems(combo).size());
+      group = index >= 0 && index < entries ? index : 0;
       if (group != index) app.platform.SetComboSelection(combo, group);
       break;
     }
@@ -220,6 +221,7 @@ void App::Handle(const Event& event) {
           if (e.work == PostedWork::Reset) {
             ++tracking.leftReleases;  // a click: it may have brought the game in front of other windows
             ResetAim(*this);
+            SnookerShotPlayed(*this);  // a shot: snooker's order follows what it pots
           } else {
             SolveAimForTrigger(*this);  // only the right-button mode posts a solve
           }

@@ -723,6 +723,29 @@ void Describe(const Image& frame, const Blob& blob, const Found& f, double r, Se
 
 }  // namespace
 
+int SnookerColourValue(Colour mean) {
+  const double r = RedOf(mean), g = GreenOf(mean), b = BlueOf(mean);
+  if (std::max({r, g, b}) < 70) return 7;  // black
+  // The share of each channel, as the colours' own shares (yellow, green, brown, blue, pink).
+  struct Share {
+    int value;
+    double r, g, b;
+  };
+  constexpr Share kShares[] = {{2, 0.49, 0.45, 0.06}, {3, 0.13, 0.61, 0.26}, {4, 0.54, 0.33, 0.13},
+                               {5, 0.10, 0.27, 0.63}, {6, 0.47, 0.24, 0.29}};
+  const double sum = r + g + b;
+  int best = 2;
+  double nearest = 1e9;
+  for (const Share& s : kShares) {
+    const double d = std::pow(r / sum - s.r, 2) + std::pow(g / sum - s.g, 2) + std::pow(b / sum - s.b, 2);
+    if (d < nearest) {
+      nearest = d;
+      best = s.value;
+    }
+  }
+  return best;
+}
+
 bool IsCueBallAt(const Image& frame, double x, double y, double radius) {
   // The middle as Describe takes it: within three quarters of the radius, every other row.
   const double reach = 0.75 * radius;

@@ -85,6 +85,10 @@ PixelBox ClothBox(const PocketTable& pockets, float radius, int width, int heigh
 void FindAllBalls(const Image& frame, const Image& reference, PixelBox box, float radius, BallScanWork& work,
                   SeenBalls& out, int layout = 0);
 
+// The value of a snooker colour from the mean colour of its middle: yellow 2, green 3, brown 4,
+// blue 5, pink 6, black 7 (the nearest by hue; dark is black).
+int SnookerColourValue(Colour mean);
+
 // Whether the ball of `radius` centred at (x, y) in `frame` is the cue ball by the colour rule the
 // detector names it with: its middle almost all white.
 bool IsCueBallAt(const Image& frame, double x, double y, double radius);

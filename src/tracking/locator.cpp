@@ -29,6 +29,7 @@ void TrackerTick(App& app) {
   t.lastTickLocated = located;
   if (located) LookAtWindowsAboveGame(app);
   LearningTick(app, located);
+  if (located) WatchSnookerShot(app);
 }
 
 LocateOutcome LocateGame(App& app) {

@@ -63,6 +63,18 @@ class Suggest(ShotsTest):
         for s in snooker["shots"]:
             self.assertLess(math.dist(s["object"], (200, 150)), 1.0)
 
+    def test_snookers_order_without_a_group(self):
+        # No group on a snooker table: the reds while reds remain, then the lowest-valued colour.
+        with_red = self.suggest(self.shot(1, [(400, 246, WHITE), (200, 150, RED), (600, 330, YELLOW), (560, 150, BLUE)]),
+                                "--count", "9")
+        self.assertEqual([s["object"] for s in with_red["shots"]], [[200.0, 150.0]])
+        no_red = self.suggest(self.shot(1, [(400, 246, WHITE), (600, 330, BLUE), (200, 150, YELLOW)]), "--count", "9")
+        self.assertEqual(len(no_red["shots"]), 1)
+        self.assertLess(math.dist(no_red["shots"][0]["object"], (200, 150)), 1.0)  # the yellow (2) before the blue (5)
+        # --group all: any ball.
+        every = self.suggest(self.shot(1, [(400, 246, WHITE), (200, 150, RED), (600, 330, YELLOW)]), "--group", "all")
+        self.assertEqual(len(every["shots"]), 2)
+
     def test_no_cue_ball_or_two(self):
         self.assertEqual(self.suggest(self.shot(3, SPREAD[1:]))["shots"], [])
         self.assertEqual(self.suggest(self.shot(3, SPREAD + [(300, 330, WHITE)]))["shots"], [])

@@ -80,6 +80,26 @@ TEST_P(Kinds, NinetyNineInAHundredRightOnGeneratedTables) {
 
 INSTANTIATE_TEST_SUITE_P(EachLayout, Kinds, ::testing::Values(1, 2, 3, 4));
 
+// Snooker's colours tell their values (yellow 2 to black 7) by the mean colour the detector sees,
+// shaded as the game draws them, on both snooker tables.
+TEST(Kinds, SnookerColoursTellTheirValues) {
+  for (const int layout : {1, 2}) {
+    const Image& reference = Reference(layout);
+    const double r = kBallRadiusTable[layout];
+    const PocketTable p = BasePocketTable(layout);
+    for (int n = 16; n <= 21; ++n) {
+      SCOPED_TRACE("layout " + std::to_string(layout) + " ball " + std::to_string(n));
+      Image frame = reference;
+      const double cx = (p.x[1] + p.x[3]) / 2.0 + 0.4, cy = (p.y[1] + p.y[4]) / 2.0 - 0.3;
+      scene::DrawShadedBall(frame, cx, cy, r, scene::LookOf(scene::BallSet::Snooker, n));
+      const SeenBalls seen = Detect(frame, reference, layout);
+      const int i = Nearest(seen, cx, cy);
+      ASSERT_GE(i, 0);
+      EXPECT_EQ(SnookerColourValue(seen.balls[static_cast<std::size_t>(i)].colour), n - 14);
+    }
+  }
+}
+
 // Every ball of both sets alone, and touching a ball of another kind on each side in turn.
 TEST(Kinds, EveryBallOfBothSetsAloneAndTouching) {
   struct Case {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "aiming/aim_point.h"
 #include "aiming/suggest.h"
@@ -407,9 +408,9 @@ TEST(BestShots, ThePlayersGroupFollowsTheLayout) {
     TargetGroup expected;
   };
   const Case cases[] = {
-      {3, 0, 2, TargetGroup::All},     {3, 1, 0, TargetGroup::Solids},  {4, 2, 1, TargetGroup::Stripes},
-      {1, 2, 0, TargetGroup::All},     {1, 0, 1, TargetGroup::Reds},    {2, 1, 2, TargetGroup::Colours},
-      {4, 9, 0, TargetGroup::All},     {2, 0, -1, TargetGroup::All},
+      {3, 0, 2, TargetGroup::All},          {3, 1, 0, TargetGroup::Solids}, {4, 2, 1, TargetGroup::Stripes},
+      {1, 2, 1, TargetGroup::All},          {1, 0, 2, TargetGroup::Reds},   {2, 1, 3, TargetGroup::Colours},
+      {1, 0, 0, TargetGroup::SnookerOrder}, {4, 9, 0, TargetGroup::All},    {2, 0, -1, TargetGroup::SnookerOrder},
   };
   for (const Case& c : cases) {
     Desk d;
@@ -418,6 +419,61 @@ TEST(BestShots, ThePlayersGroupFollowsTheLayout) {
     d.app.settings.groupSnooker = c.groupSnooker;
     EXPECT_EQ(PlayerGroup(d.app), c.expected) << c.layout << " " << c.group8 << " " << c.groupSnooker;
   }
+}
+
+TEST(BestShots, SnookersOrderFollowsThePlayersShots) {
+  // 目标球 自动 on the snooker table: a red while reds are on; a colour after a shot that potted a
+  // red (a release of the left button, then a look at the still table with a red fewer); the reds
+  // again after a shot that potted none; the lowest-valued colour once no red is left.
+  AimDesk d(1);
+  d.app.learning.layout = 1;
+  const float r = kBallRadiusTable[1];
+  const auto ball = [&](int x, int y, Colour colour) {
+    DrawBall(d.table, x, y, static_cast<double>(r), colour);
+    d.sim.GetWindow(d.game).content = d.table;
+  };
+  const auto pot = [&](int x, int y) {
+    for (int py = y - 12; py <= y + 12; ++py) {
+      for (int px = x - 12; px <= x + 12; ++px) d.table.Set(px, py, d.app.detection.pic[1].At(px, py));
+    }
+    d.sim.GetWindow(d.game).content = d.table;
+  };
+  constexpr Colour kRedBall = 0x2020C8, kGreen = 0x3C8C1E, kBlue = 0xB04A1C;
+  ball(400, 250, 0xFFFFFF);  // the cue ball
+  ball(200, 150, kRedBall);
+  ball(600, 330, kRedBall);
+  ball(250, 330, kGreen);
+  ball(560, 150, kBlue);
+  ASSERT_EQ(d.app.settings.groupSnooker, 0);  // 自动, the default
+  const auto objectOfF10 = [&] {
+    d.PointAt(700, 120);  // empty cloth: the last aim ends
+    d.sim.Deliver(TimerTick{TimerId::AimLoop});
+    d.sim.PressKey(F10);
+    return d.app.aim.aimEngaged ? d.app.aim.currentBall : ScreenPoint{-1, -1};
+  };
+  const auto shot = [&](const std::function<void()>& played) {
+    d.PointAt(300, 200);
+    d.sim.ReleaseButton(MouseButton::Left);  // the cue struck: the table as it was, seen
+    played();
+    WatchSnookerShot(d.app);  // the tracker's ticks: the table moving, then still
+    WatchSnookerShot(d.app);
+  };
+  const auto isRed = [](ScreenPoint p) { return p == ScreenPoint{200, 150} || p == ScreenPoint{600, 330}; };
+  EXPECT_TRUE(isRed(objectOfF10()));
+  shot([&] { pot(200, 150); });
+  EXPECT_FALSE(d.app.aim.snookerTurn.watching);
+  EXPECT_TRUE(d.app.aim.snookerTurn.redPotted);
+  const ScreenPoint colour = objectOfF10();
+  EXPECT_TRUE(colour == (ScreenPoint{250, 330}) || colour == (ScreenPoint{560, 150})) << colour.x << "," << colour.y;
+  shot([] {});  // nothing potted
+  EXPECT_FALSE(d.app.aim.snookerTurn.redPotted);
+  EXPECT_TRUE(isRed(objectOfF10()));
+  shot([&] { pot(600, 330); });  // the last red
+  shot([] {});
+  EXPECT_EQ(objectOfF10(), (ScreenPoint{250, 330}));  // no red left: the green (3) before the blue (5)
+  // A player on 全部 plays any ball, whatever the shots.
+  d.app.settings.groupSnooker = 1;
+  EXPECT_NE(objectOfF10(), (ScreenPoint{-1, -1}));
 }
 
 TEST(BestShots, DigitsAreSevenSegmentFigures) {

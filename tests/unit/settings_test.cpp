@@ -165,16 +165,16 @@ TEST(Settings, TheSmartPocketChoiceIsStoredApartAndOffAtFirst) {
 TEST(Settings, ThePlayersGroupsAreChosenAtOnceAndSavedByName) {
   Desk d;
   ASSERT_TRUE(d.Start());
-  // Every ball at first, and the lists show it.
+  // Every ball at first on the 8-ball tables, snooker's order (自动) on snooker, and the lists show it.
   EXPECT_EQ(d.app.settings.group8, 0);
   EXPECT_EQ(d.app.settings.groupSnooker, 0);
   EXPECT_EQ(d.sim.ComboSelection(ControlId::ComboGroup8), 0);
   EXPECT_EQ(d.sim.ComboSelection(ControlId::ComboGroupSnooker), 0);
   d.sim.Deliver(ControlClicked{ControlId::LabelTm});
   d.sim.Deliver(ComboSelectionChanged{2, ControlId::ComboGroup8});
-  d.sim.Deliver(ComboSelectionChanged{1, ControlId::ComboGroupSnooker});
+  d.sim.Deliver(ComboSelectionChanged{2, ControlId::ComboGroupSnooker});
   EXPECT_EQ(d.app.settings.group8, 2);  // at once, before saving
-  EXPECT_EQ(d.app.settings.groupSnooker, 1);
+  EXPECT_EQ(d.app.settings.groupSnooker, 2);
   EXPECT_EQ(d.app.settings.combo1, -1);  // the layout list is another list
   EXPECT_TRUE(d.sim.OwnStore().empty());
   d.sim.Deliver(ControlClicked{ControlId::Command1});
@@ -188,9 +188,14 @@ TEST(Settings, ThePlayersGroupsAreChosenAtOnceAndSavedByName) {
   next.sim.OwnStore() = d.sim.OwnStore();
   ASSERT_TRUE(next.Start());
   EXPECT_EQ(next.app.settings.group8, 2);
-  EXPECT_EQ(next.app.settings.groupSnooker, 1);
+  EXPECT_EQ(next.app.settings.groupSnooker, 2);
   EXPECT_EQ(next.sim.ComboSelection(ControlId::ComboGroup8), 2);
-  EXPECT_EQ(next.sim.ComboSelection(ControlId::ComboGroupSnooker), 1);
+  EXPECT_EQ(next.sim.ComboSelection(ControlId::ComboGroupSnooker), 2);
+  // Snooker's order is saved by its own name.
+  next.sim.Deliver(ControlClicked{ControlId::LabelTm});
+  next.sim.Deliver(ComboSelectionChanged{0, ControlId::ComboGroupSnooker});
+  next.sim.Deliver(ControlClicked{ControlId::Command1});
+  EXPECT_EQ(next.sim.OwnStore().at("GroupSnooker"), "auto");
 
   // Closed without saving: in effect for this run, nothing stored.
   next.sim.Deliver(ControlClicked{ControlId::LabelTm});
@@ -200,7 +205,7 @@ TEST(Settings, ThePlayersGroupsAreChosenAtOnceAndSavedByName) {
   EXPECT_EQ(next.sim.OwnStore().at("Group8"), "stripes");
 }
 
-TEST(Settings, AStrangeStoredGroupIsEveryBall) {
+TEST(Settings, AStrangeStoredGroupIsEveryBallOnEightBallAndSnookersOrderOnSnooker) {
   struct Case {
     const char* name;
     Store own;
@@ -208,14 +213,17 @@ TEST(Settings, AStrangeStoredGroupIsEveryBall) {
   };
   const Case cases[] = {
       {"nothing stored", {}, 0, 0},
-      {"both named", {{"Group8", "solids"}, {"GroupSnooker", "colours"}}, 1, 2},
-      {"all", {{"Group8", "all"}, {"GroupSnooker", "all"}}, 0, 0},
+      {"both named", {{"Group8", "solids"}, {"GroupSnooker", "colours"}}, 1, 3},
+      // A name an older Vyr wrote keeps its meaning: 全部 stays 全部.
+      {"all", {{"Group8", "all"}, {"GroupSnooker", "all"}}, 0, 1},
+      {"the reds", {{"GroupSnooker", "reds"}}, 0, 2},
+      {"snooker's order", {{"Group8", "auto"}, {"GroupSnooker", "auto"}}, 0, 0},
       {"the other game's names", {{"Group8", "reds"}, {"GroupSnooker", "stripes"}}, 0, 0},
       {"an index", {{"Group8", "2"}, {"GroupSnooker", "1"}}, 0, 0},
       {"another case", {{"Group8", "Stripes"}, {"GroupSnooker", "REDS"}}, 0, 0},
       {"padded", {{"Group8", " solids"}, {"GroupSnooker", "reds\n"}}, 0, 0},
       {"empty", {{"Group8", ""}, {"GroupSnooker", ""}}, 0, 0},
-      {"one strange, one good", {{"Group8", "solid"}, {"GroupSnooker", "colours"}}, 0, 2},
+      {"one strange, one good", {{"Group8", "solid"}, {"GroupSnooker", "colours"}}, 0, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,7 +245,7 @@ TEST(Settings, AStrangeStoredGroupIsEveryBall) {
 
 TEST(Settings, AGroupListWithoutASelectionIsEveryBall) {
   for (const ControlId combo : {ControlId::ComboGroup8, ControlId::ComboGroupSnooker}) {
-    for (const int index : {-1, 3, 250}) {
+    for (const int index : {-1, combo == ControlId::ComboGroup8 ? 3 : 4, 250}) {
       SCOPED_TRACE(::testing::Message() << static_cast<int>(combo) << " index " << index);
       Desk d;
       d.sim.OwnStore() = {{"Group8", "stripes"}, {"GroupSnooker", "colours"}};

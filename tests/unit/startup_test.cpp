@@ -230,7 +230,7 @@ TEST(MainWindow, TheGroupListsHoldTheirChoices) {
     return all;
   };
   EXPECT_EQ(items(ControlId::ComboGroup8), (std::vector<std::string>{"全部", "全色", "花色"}));
-  EXPECT_EQ(items(ControlId::ComboGroupSnooker), (std::vector<std::string>{"全部", "红球", "彩球"}));
+  EXPECT_EQ(items(ControlId::ComboGroupSnooker), (std::vector<std::string>{"自动", "全部", "红球", "彩球"}));
   EXPECT_EQ(items(ControlId::Combo1), (std::vector<std::string>{"斯诺克小", "斯诺克大", "8，9球小", "8，9球大"}));
   EXPECT_TRUE(items(ControlId::Check4).empty());
   // Lists of fixed choices: no field to type into.
@@ -332,7 +332,7 @@ TEST(MainWindow, ControlTableHoldsTheNamedControls) {
       {ControlId::Picture2, ControlId::None, 432, 0, 400, 250, "", ""},
       {ControlId::LabelGroup, ControlId::Frame1, 344, 62, 0, 12, "目标球", ""},
       {ControlId::ComboGroup8, ControlId::Frame1, 344, 78, 52, 20, "全部", "8，9球的目标球"},
-      {ControlId::ComboGroupSnooker, ControlId::Frame1, 344, 102, 52, 20, "全部", "斯诺克的目标球"},
+      {ControlId::ComboGroupSnooker, ControlId::Frame1, 344, 102, 52, 20, "自动", "斯诺克的目标球"},
   };
   for (const Expected& e : expected) {
     const ControlInfo* info = FindControl(e.id);

@@ -90,6 +90,45 @@ TEST(SuggestShots, SnookerGroups) {
   EXPECT_TRUE(SuggestShots(EightBall(), noReds, 1, TargetGroup::Reds, 3).empty());
 }
 
+SeenBall ColourBall(double x, double y, vyr::Colour mean) {
+  SeenBall b = Ball(x, y, BallKind::Coloured);
+  b.colour = mean;
+  return b;
+}
+
+TEST(SnookerOrder, ColoursAreToldByTheirMeanColour) {
+  // The game's colours as its balls show them in the middle (base, darker and lighter shades).
+  struct Case {
+    Colour mean;
+    int value;
+  };
+  for (const Case& c : {Case{0x1CD8F0, 2}, Case{0x1090B0, 2}, Case{0x3C8C1E, 3}, Case{0x2A6014, 3}, Case{0x1E4A7C, 4},
+                        Case{0x2A5E96, 4}, Case{0xB04A1C, 5}, Case{0xE08040, 5}, Case{0x9A7CF0, 6}, Case{0xB8A0FF, 6},
+                        Case{0x141414, 7}, Case{0x303030, 7}}) {
+    EXPECT_EQ(SnookerColourValue(c.mean), c.value) << std::hex << c.mean;
+  }
+}
+
+TEST(SnookerOrder, RedsThenAColourAfterARedThenTheLowestColour) {
+  const SeenBalls full = Table({Ball(400, 246, BallKind::Cue), Ball(150, 150, BallKind::Red), Ball(650, 150, BallKind::Red),
+                                ColourBall(150, 340, 0x141414), ColourBall(650, 340, 0x3C8C1E), ColourBall(520, 180, 0xB04A1C)});
+  EXPECT_EQ(SnookerGroupNow(full, false), TargetGroup::Reds);
+  EXPECT_EQ(SnookerGroupNow(full, true), TargetGroup::Colours);
+  // vyr-cli suggest without a group follows the order with no history: the reds.
+  EXPECT_EQ(KindsOf(full, SuggestShots(EightBall(), full, 1, TargetGroup::SnookerOrder, 9)), std::set<BallKind>{BallKind::Red});
+  // No red left: the lowest-valued colour on the table, the green (3) before the blue and black.
+  const SeenBalls noReds = Table({Ball(400, 246, BallKind::Cue), ColourBall(150, 340, 0x141414), ColourBall(650, 340, 0x3C8C1E),
+                                  ColourBall(520, 180, 0xB04A1C)});
+  EXPECT_EQ(SnookerGroupNow(noReds, false), TargetGroup::LowestColour);
+  const auto lowest = SuggestShots(EightBall(), noReds, 2, TargetGroup::SnookerOrder, 9);
+  ASSERT_EQ(lowest.size(), 1u);
+  EXPECT_EQ(noReds.balls[static_cast<std::size_t>(lowest[0].ball)].x, 650);
+  // Neither reds nor colours: nothing to play. On an 8-ball table the order means every ball.
+  EXPECT_TRUE(SuggestShots(EightBall(), Table({Ball(400, 246, BallKind::Cue)}), 1, TargetGroup::SnookerOrder, 9).empty());
+  EXPECT_EQ(SuggestShots(EightBall(), Table(kSpread), 3, TargetGroup::SnookerOrder, 20).size(),
+            SuggestShots(EightBall(), Table(kSpread), 3, TargetGroup::All, 20).size());
+}
+
 TEST(SuggestShots, NoCueBallTwoWhiteBallsOrNoCount) {
   std::vector<SeenBall> noCue(kSpread.begin() + 1, kSpread.end());
   EXPECT_TRUE(SuggestShots(EightBall(), Table(noCue), 3, TargetGroup::All, 3).empty());

@@ -107,8 +107,10 @@ const OptionSpec kGroup{"--group", "all|solids|stripes|reds|colours",
                           c.group = v;
                         },
                         false,
-                        "the player's balls (all when not given): solids or stripes on the 8-ball tables, reds or "
-                        "colours on the snooker tables; the black counts on an 8-ball table once the group is gone"};
+                        "the player's balls: solids or stripes on the 8-ball tables, reds or colours on the snooker "
+                        "tables; the black counts on an 8-ball table once the group is gone. When not given: every "
+                        "ball on the 8-ball tables, snooker's order on snooker (the reds while reds remain, then the "
+                        "lowest-valued colour)"};
 const OptionSpec kCount{"--count", "K",
                         [](CommandLine& c, const std::string& v) { c.count = static_cast<int>(ParseInt(v, "--count", 1, 99)); },
                         false, "how many shots (3 when not given)"};

@@ -37,7 +37,7 @@ struct CommandLine {
   std::vector<std::string> tables;  // --tables DIR, each time it is given
   std::string output;               // -o FILE
   std::optional<std::pair<int, int>> ball;  // --ball X,Y: the cursor on the ball to plan for
-  std::string group = "all";        // --group: all, solids, stripes, reds or colours
+  std::string group;                // --group: all, solids, stripes, reds or colours; empty when not given
   int count = 3;                    // --count K
 };
 

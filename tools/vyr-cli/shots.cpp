@@ -133,6 +133,7 @@ struct Seen {
 };
 
 TargetGroup GroupNamed(const std::string& name) {
+  if (name.empty()) return TargetGroup::SnookerOrder;  // not given: snooker's order, every ball on 8-ball
   if (name == "solids") return TargetGroup::Solids;
   if (name == "stripes") return TargetGroup::Stripes;
   if (name == "reds") return TargetGroup::Reds;
