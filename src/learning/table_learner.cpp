@@ -67,7 +67,7 @@ TableLearner::TableLearner(int layout, const Image& builtIn) : geometry_(LearnGe
   // memory, megabytes of it).
   for (SampleMask* mask : {&hidden_, &ballsMask_, &changesMask_, &voteMask_}) mask->Reset(geometry_.width, geometry_.height);
   for (Image& frame : frames_) frame = Image(geometry_.width, geometry_.height, 0);
-  objects_.Prepare(geometry_);
+  objects_.Prepare(geometry_, &builtIn_);
 }
 
 Image& TableLearner::FrameBuffer() {
@@ -122,7 +122,7 @@ long long TableLearner::ShowUnseen(const Image& copy, PixelBox box, const Sample
   // little outside the box too (the copy must hold the box grown by a ball).
   const int grow = static_cast<int>(std::ceil(g.ballRadius + kFootprintReach)) + 1;
   const PixelBox around = ClipBox({box.left - grow, box.top - grow, box.width + 2 * grow, box.height + 2 * grow}, g.width, g.height);
-  const std::vector<RestingBall> balls = objects_.FindIn(copy, hidden, g, around);
+  const std::vector<RestingBall> balls = objects_.FindIn(copy, hidden, g, around, votes_);
   const auto underABall = [&](int x, int y) {
     return std::any_of(balls.begin(), balls.end(), [&](const RestingBall& b) { return Touches(b, g.ballRadius, x, y); });
   };
@@ -140,9 +140,31 @@ long long TableLearner::ShowUnseen(const Image& copy, PixelBox box, const Sample
   return changed;
 }
 
+long long TableLearner::ShowUnseenWhereBallsLeft(const Image& copy, const SampleMask& hidden) {
+  if (phase_ == LearnPhase::Unchecked || phase_ == LearnPhase::BuiltIn || suspect_) return 0;
+  const LearnGeometry& g = geometry_;
+  const int reach = static_cast<int>(std::ceil(g.ballRadius + kFootprintReach)) + 1;
+  long long changed = 0;
+  // A copy of the balls: ShowUnseen looks for balls with the same working space.
+  const std::vector<RestingBall> balls = objects_.Balls();
+  for (const RestingBall& b : balls) {
+    if (objects_.StillThere(copy, b, g.ballRadius)) continue;
+    const int left = static_cast<int>(std::floor(b.x)) - reach, top = static_cast<int>(std::floor(b.y)) - reach;
+    changed += ShowUnseen(copy, {left, top, 2 * reach + 2, 2 * reach + 2}, hidden);
+  }
+  return changed;
+}
+
 FrameOutcome TableLearner::LearnScene(const Image& frame) {
   FrameOutcome out;
   if (frame.Width() < geometry_.width || frame.Height() < geometry_.height) return out;
+  if (frame.Width() != geometry_.width || frame.Height() != geometry_.height) {
+    // A capture of the whole window is the capture of its picture-sized corner: every pixel is
+    // decided alike whatever else the window showed.
+    Image area(geometry_.width, geometry_.height);
+    for (int y = 0; y < geometry_.height; ++y) std::copy_n(frame.Row(y), geometry_.width, area.Row(y));
+    return LearnScene(area);
+  }
   if (phase_ == LearnPhase::Unchecked || phase_ == LearnPhase::BuiltIn) BeginLearning(false);
   const std::uint64_t before = inUseVersion_;
   hidden_.Reset(geometry_.width, geometry_.height);

@@ -88,6 +88,9 @@ class TableLearner {
   static constexpr int kMostUnderBallsPercent = 20;
 
   TableLearner(int layout, const Image& builtIn);
+  // It keeps a view of its own built-in picture: not to be copied.
+  TableLearner(const TableLearner&) = delete;
+  TableLearner& operator=(const TableLearner&) = delete;
 
   const LearnGeometry& Geometry() const { return geometry_; }
 
@@ -114,6 +117,10 @@ class TableLearner {
   // `copy` must hold `box` grown by a ball's diameter. Nothing votes. Returns how many pixels of the
   // picture in use changed.
   long long ShowUnseen(const Image& copy, PixelBox box, const SampleMask& hidden);
+  // The same round each ball of the latest new scene that `copy` (holding the finder's reach) no
+  // longer shows where it was: a look at the whole table (the smart pocket choice) then sees no
+  // ball where one has gone since the learner last looked.
+  long long ShowUnseenWhereBallsLeft(const Image& copy, const SampleMask& hidden);
 
   // --- Screenshots: each one a still scene (vyr-cli learn) ---
   // Votes for the frame's top-left picture-sized area, whatever the phase; a frame smaller
