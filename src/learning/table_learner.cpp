@@ -332,24 +332,21 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
   ++scenes_;
   out.voted = true;
   if (learning) changed += fill_.Apply(g, votes_, kSettleVotes, settledInReach_, true, picture_, builtIn_);
-  // Pixels the scene could not show wait until what covers them has moved: under a window, and
-  // under the balls at rest, unless those cover so much that the finding of balls is in doubt.
-  // What changed for another reason (the cue) does not wait: it is seen again in the next scene.
-  long long underWindows = 0, underBalls = 0;
+  // Pixels under the balls at rest wait until those have moved: they count as learned, unless the
+  // balls cover so much that the finding of balls is in doubt. Nothing else that a scene did not
+  // vote for counts: not what a window hides, nor what changed for another reason (the cue, seen
+  // again in the next scene).
+  long long underBalls = 0;
   const PixelBox r = g.reach;
-  const auto count = [&](const SampleMask& mask, long long& into, const SampleMask* before) {
-    const PixelBox box = IntersectBox(mask.Bounds(), r);
-    for (int y = box.top; y < box.top + box.height; ++y) {
-      mask.ForRuns(y, box.left, box.left + box.width, [&](int from, int to, bool left) {
-        if (!left) return;
-        for (int x = from; x < to; ++x) into += !Decided(x, y) && (before == nullptr || !before->Out(x, y));
-      });
-    }
-  };
-  count(hidden_, underWindows, nullptr);
-  count(ballsMask_, underBalls, &hidden_);
+  const PixelBox box = IntersectBox(ballsMask_.Bounds(), r);
+  for (int y = box.top; y < box.top + box.height; ++y) {
+    ballsMask_.ForRuns(y, box.left, box.left + box.width, [&](int from, int to, bool left) {
+      if (!left) return;
+      for (int x = from; x < to; ++x) underBalls += !Decided(x, y) && !hidden_.Out(x, y);
+    });
+  }
   if (underBalls * 100 > reachArea_ * kMostUnderBallsPercent) underBalls = 0;
-  waitingInReach_ = underWindows + underBalls;
+  waitingInReach_ = underBalls;
   if (learning && settledInReach_ + fill_.FilledInReach() + waitingInReach_ == reachArea_) {
     picture_ = Composed();
     relearning_ = false;
