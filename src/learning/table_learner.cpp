@@ -332,21 +332,28 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
   ++scenes_;
   out.voted = true;
   if (learning) changed += fill_.Apply(g, votes_, kSettleVotes, settledInReach_, true, picture_, builtIn_);
-  // Pixels under the balls at rest wait until those have moved: they count as learned, unless the
-  // balls cover so much that the finding of balls is in doubt. Nothing else that a scene did not
-  // vote for counts: not what a window hides, nor what changed for another reason (the cue, seen
-  // again in the next scene).
-  long long underBalls = 0;
+  // Pixels the scene could not show wait until what covers them has moved: under the balls at rest
+  // (unless those cover so much that the finding of balls is in doubt), and under a window or Vyr's
+  // own drawing where an earlier scene has voted for them. A pixel no scene has voted for counts
+  // only under a ball; what changed for another reason (the cue) does not wait: it is seen again in
+  // the next scene.
+  long long underWindows = 0, underBalls = 0;
   const PixelBox r = g.reach;
-  const PixelBox box = IntersectBox(ballsMask_.Bounds(), r);
-  for (int y = box.top; y < box.top + box.height; ++y) {
-    ballsMask_.ForRuns(y, box.left, box.left + box.width, [&](int from, int to, bool left) {
-      if (!left) return;
-      for (int x = from; x < to; ++x) underBalls += !Decided(x, y) && !hidden_.Out(x, y);
-    });
-  }
+  const auto count = [&](const SampleMask& mask, long long& into, bool voted) {
+    const PixelBox box = IntersectBox(mask.Bounds(), r);
+    for (int y = box.top; y < box.top + box.height; ++y) {
+      mask.ForRuns(y, box.left, box.left + box.width, [&](int from, int to, bool left) {
+        if (!left) return;
+        for (int x = from; x < to; ++x) {
+          into += !Decided(x, y) && (voted ? (votes_[Index(x, y)] >> 24) != 0 : !hidden_.Out(x, y));
+        }
+      });
+    }
+  };
+  count(hidden_, underWindows, true);
+  count(ballsMask_, underBalls, false);
   if (underBalls * 100 > reachArea_ * kMostUnderBallsPercent) underBalls = 0;
-  waitingInReach_ = underBalls;
+  waitingInReach_ = underWindows + underBalls;
   if (learning && settledInReach_ + fill_.FilledInReach() + waitingInReach_ == reachArea_) {
     picture_ = Composed();
     relearning_ = false;

@@ -154,9 +154,10 @@ class TableLearner {
   // The balls found resting in the latest new still scene.
   const std::vector<RestingBall>& RestingBalls() const { return objects_.Balls(); }
   // The learned share of the finder's reach, 0 to 1: settled pixels, pixels no scene has shown that
-  // are filled from their mirrors, and pixels not yet learned under the balls resting in the latest
-  // new scene, which are learned once those have moved. Nothing else without a vote counts (what a
-  // window hides waits for the window to go).
+  // are filled from their mirrors, pixels not yet learned under the balls resting in the latest new
+  // scene, which are learned once those have moved, and pixels with a vote that the latest new scene
+  // could not show (under a window or Vyr's drawing). A pixel no scene has voted for counts only under
+  // a ball: what a window has hidden since the first look waits for the window to go.
   double SettledShare() const;
   int SettledPercent() const;  // rounded down
   // Pixels of the reach that the latest new scene showed without a vote yet, as they changed
@@ -206,7 +207,7 @@ class TableLearner {
   std::vector<std::uint8_t> everSettled_;  // per pixel: 1 once it has been settled
   MirrorFill fill_;
   long long settledInReach_ = 0;
-  long long waitingInReach_ = 0;  // undecided pixels of the reach under the latest new scene's balls
+  long long waitingInReach_ = 0;  // undecided pixels of the reach the latest new scene could not show (see SettledShare)
   long long openInView_ = 0;      // see OpenInView
   LearnPhase phase_ = LearnPhase::Unchecked;
   bool suspect_ = false;

@@ -362,6 +362,27 @@ TEST(TableLearner, VyrsOwnWindowIsNoPartOfTheTable) {
   EXPECT_EQ(learner.InUse(), table);
 }
 
+TEST(TableLearner, AWindowThatCameAfterTheFirstScenesHoldsBackOnlyWhatItHides) {
+  // Pixels with a vote that a window (or Vyr's drawing, where copies see it) now hides count as
+  // learned, waiting for it to go, as those under the balls at rest do; one without a vote never.
+  const Image table = TexturedTable(kLayout);
+  TableLearner learner(kLayout, SymmetricTable(kLayout));
+  Still(learner, Scene(table, kLayout, RandomBalls(kLayout, 6, 1, kSpotX, kSpotY, 40)));
+  const PixelBox chat{static_cast<int>(kSpotX) - 30, static_cast<int>(kSpotY) - 20, 60, 40};
+  SampleMask hidden(table.Width(), table.Height());
+  hidden.AddBox(chat);
+  for (std::uint32_t s = 2; s < 40 && learner.Phase() != LearnPhase::Learned; ++s) {
+    const Image frame = Scene(table, kLayout, RandomBalls(kLayout, 6, s, kSpotX, kSpotY, 40));
+    for (int t = 0; t < 2; ++t) {
+      learner.FrameBuffer() = frame;
+      learner.TakeFrame(hidden);
+    }
+  }
+  EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
+  EXPECT_FALSE(learner.Decided(static_cast<int>(kSpotX), static_cast<int>(kSpotY)));
+  ExpectLearnedPixelsTrue(learner, table);
+}
+
 TEST(TableLearner, ScreenshotsAreScenes) {
   const Image table = TexturedTable(kLayout);
   TableLearner two(kLayout, Image());
