@@ -2,7 +2,8 @@
 // without a screen (a cloth Vyr has never seen, the rack, the break, shots that move one or two
 // balls while the rest rest, the cue held still before each shot), over the matrix of artworks
 // (plain, textured, side-lit, a faint elliptical logo, a round logo of a ball's size, spots and
-// lines), aim lines (solid, dotted), panels below the table (still, moving) and tables. For each
+// lines), ball renderings (anti-aliased at fractional places, whole-pixel sprites), aim lines (solid,
+// dotted), panels below the table (still, moving) and tables. For each
 // game it prints when the table was learned, how many F2 on balls at rest aimed exactly where they
 // aim with the true picture (the ball, the nearest pocket's aim point and 智能选袋's), the pixels
 // shown uncovered in three scenes that the learned picture has wrong, and what a new still scene
@@ -53,60 +54,63 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::printf("%-6s %-12s %-7s %-7s %5s %9s %13s %13s %16s %8s %9s %9s\n", "layout", "artwork", "line", "panel", "seed",
+  std::printf("%-6s %-12s %-7s %-7s %-7s %5s %9s %13s %13s %16s %8s %9s %9s\n", "layout", "artwork", "balls", "line", "panel", "seed",
               "learned", "F2 exact", "rested >= 3", "wrong (checked)", "foreign", "scene p50", "scene p90");
   long long allTries = 0, allExact = 0, allWrong = 0, allChecked = 0, games = 0, neverLearned = 0;
   std::vector<double> learnedSeconds, allScenes;
+  std::vector<ReplaySetup> matrix;
   for (const int layout : layouts) {
     for (const vyr::scene::Artwork artwork : vyr::scene::kArtworks) {
-      for (const bool dotted : {false, true}) {
-        for (const bool moving : {false, true}) {
-          for (const std::uint32_t seed : seeds) {
-            ReplaySetup setup;
-            setup.layout = layout;
-            setup.artwork = artwork;
-            setup.dotted = dotted;
-            setup.movingPanel = moving;
-            setup.seed = seed;
-            GameReplay game(setup);
-            std::vector<double> sceneMs;
-            game.PlayUntil(static_cast<std::int64_t>(shots) * setup.shotMs + 1000);
-            for (const auto& [voted, ms] : game.FrameTimes()) {
-              if (voted) sceneMs.push_back(ms);
-            }
-            int exact = 0, tries = 0, rested = 0, restedExact = 0;
-            for (const vyr::testing::ReplayAim& a : game.Aims()) {
-              ++tries;
-              exact += a.Exact();
-              if (a.rested >= 3) {
-                ++rested;
-                restedExact += a.Exact();
-              }
-              if (details && !a.Exact()) std::printf("    %s\n", a.Describe().c_str());
-            }
-            long long checked = 0;
-            const long long wrong = game.WrongSeenThrice(&checked);
-            const std::string learned = game.LearnedAtMs() < 0 ? "never" : std::to_string(game.LearnedAtMs() / 1000) + " s";
-            std::printf("%-6d %-12s %-7s %-7s %5u %9s %6d / %-5d %6d / %-5d %7lld (%6lld) %8lld %9.2f %9.2f\n", layout,
-                        vyr::scene::ArtworkName(artwork), dotted ? "dotted" : "solid", moving ? "moving" : "still", seed,
-                        learned.c_str(), exact, tries, restedExact, rested, wrong, checked, game.MostForeignPixels(),
-                        At(sceneMs, 0.5), At(sceneMs, 0.9));
-            std::fflush(stdout);
-            ++games;
-            allTries += tries;
-            allExact += exact;
-            allWrong += wrong;
-            allChecked += checked;
-            if (game.LearnedAtMs() < 0) {
-              ++neverLearned;
-            } else {
-              learnedSeconds.push_back(static_cast<double>(game.LearnedAtMs()) / 1000.0);
-            }
-            allScenes.insert(allScenes.end(), sceneMs.begin(), sceneMs.end());
-          }
+      for (const int variant : {0, 1, 2, 3, 4, 5, 6, 7}) {
+        for (const std::uint32_t seed : seeds) {
+          ReplaySetup setup;
+          setup.layout = layout;
+          setup.artwork = artwork;
+          setup.sprites = (variant & 4) != 0;
+          setup.dotted = (variant & 2) != 0;
+          setup.movingPanel = (variant & 1) != 0;
+          setup.seed = seed;
+          matrix.push_back(setup);
         }
       }
     }
+  }
+  for (const ReplaySetup& setup : matrix) {
+    GameReplay game(setup);
+    std::vector<double> sceneMs;
+    game.PlayUntil(static_cast<std::int64_t>(shots) * setup.shotMs + 1000);
+    for (const auto& [voted, ms] : game.FrameTimes()) {
+      if (voted) sceneMs.push_back(ms);
+    }
+    int exact = 0, tries = 0, rested = 0, restedExact = 0;
+    for (const vyr::testing::ReplayAim& a : game.Aims()) {
+      ++tries;
+      exact += a.Exact();
+      if (a.rested >= 3) {
+        ++rested;
+        restedExact += a.Exact();
+      }
+      if (details && !a.Exact()) std::printf("    %s\n", a.Describe().c_str());
+    }
+    long long checked = 0;
+    const long long wrong = game.WrongSeenThrice(&checked);
+    const std::string learned = game.LearnedAtMs() < 0 ? "never" : std::to_string(game.LearnedAtMs() / 1000) + " s";
+    std::printf("%-6d %-12s %-7s %-7s %-7s %5u %9s %6d / %-5d %6d / %-5d %7lld (%6lld) %8lld %9.2f %9.2f\n", setup.layout,
+                vyr::scene::ArtworkName(setup.artwork), setup.sprites ? "sprites" : "aa", setup.dotted ? "dotted" : "solid",
+                setup.movingPanel ? "moving" : "still", setup.seed, learned.c_str(), exact, tries, restedExact, rested, wrong, checked,
+                game.MostForeignPixels(), At(sceneMs, 0.5), At(sceneMs, 0.9));
+    std::fflush(stdout);
+    ++games;
+    allTries += tries;
+    allExact += exact;
+    allWrong += wrong;
+    allChecked += checked;
+    if (game.LearnedAtMs() < 0) {
+      ++neverLearned;
+    } else {
+      learnedSeconds.push_back(static_cast<double>(game.LearnedAtMs()) / 1000.0);
+    }
+    allScenes.insert(allScenes.end(), sceneMs.begin(), sceneMs.end());
   }
   std::printf("\nover %lld games of %d shots: F2 exact %lld of %lld (%.2f %%); wrong pixels %lld of %lld checked; "
               "learned after %.0f s (median), %.0f s (slowest), never in %lld; a new scene %.2f ms (median), %.2f ms (p90)\n",

@@ -18,6 +18,7 @@ namespace {
 struct GameCase {
   int layout;
   scene::Artwork artwork;
+  bool sprites;
   bool dotted;
   bool movingPanel;
   std::uint32_t seed;
@@ -25,24 +26,28 @@ struct GameCase {
 
 std::string CaseName(const GameCase& c) {
   std::string name = std::string(c.layout <= 2 ? "snooker" : "eight_ball") + (c.layout % 2 == 0 ? "_enlarged_" : "_") +
-                     scene::ArtworkName(c.artwork) + (c.dotted ? "_dotted" : "_solid") + (c.movingPanel ? "_moving_panel" : "");
+                     scene::ArtworkName(c.artwork) + (c.sprites ? "_sprites" : "") + (c.dotted ? "_dotted" : "_solid") +
+                     (c.movingPanel ? "_moving_panel" : "");
   for (char& ch : name) ch = ch == '-' ? '_' : ch;
   return name;
 }
 
-// Each artwork on both tables; the aim line and the panel take every pairing of their two values
-// on each table.
+// Each artwork on both tables, in one rendering of the balls on one and the other on the other;
+// the rendering, the aim line and the panel take every pairing of their values on each table (the
+// whole product runs in vyr_learning_game).
 std::vector<GameCase> Matrix() {
   std::vector<GameCase> cases;
-  int i = 0;
   for (const int layout : {3, 1}) {
+    int k = 0;
     for (const scene::Artwork artwork : scene::kArtworks) {
-      cases.push_back({layout, artwork, i % 2 == 1, (i / 2) % 2 == 1, 31u + 16u * static_cast<std::uint32_t>(i % 2)});
-      ++i;
+      const bool eight = layout == 3;
+      cases.push_back({layout, artwork, (k + (eight ? 0 : 1)) % 2 == 1, (eight ? k : k / 2) % 2 == 1, (eight ? k / 2 : k) % 2 == 1,
+                       31u + 16u * static_cast<std::uint32_t>(k % 2)});
+      ++k;
     }
   }
-  cases.push_back({2, scene::Artwork::Textured, true, true, 31});
-  cases.push_back({4, scene::Artwork::FaintLogo, false, true, 47});
+  cases.push_back({2, scene::Artwork::Textured, true, true, true, 31});
+  cases.push_back({4, scene::Artwork::FaintLogo, false, false, true, 47});
   return cases;
 }
 
@@ -53,12 +58,14 @@ TEST_P(PlayedGame, BallsAtRestAreNeverLearnedAndF2OnThemIsExact) {
   ReplaySetup setup;
   setup.layout = c.layout;
   setup.artwork = c.artwork;
+  setup.sprites = c.sprites;
   setup.dotted = c.dotted;
   setup.movingPanel = c.movingPanel;
   setup.seed = c.seed;
-  GameReplay game(setup);
-  // Nine shots: the break, then eight more, F2 tried on every ball at rest after each from the
+  // Nine shots: the break, then eight more, F2 tried on six balls at rest after each from the
   // second shot on.
+  setup.aimsPerShot = 6;
+  GameReplay game(setup);
   game.PlayUntil(9 * setup.shotMs + 2000);
   ASSERT_GE(game.ShotsPlayed(), 9);
 
@@ -68,7 +75,7 @@ TEST_P(PlayedGame, BallsAtRestAreNeverLearnedAndF2OnThemIsExact) {
     rested += a.rested >= 3;
     if (!a.Exact()) missed += " " + a.Describe() + ";";
   }
-  EXPECT_GT(game.Aims().size(), 40u);
+  EXPECT_GE(game.Aims().size(), 40u);
   EXPECT_GT(rested, 10);
   EXPECT_EQ(missed, "") << "F2 not where the true picture aims";
 

@@ -31,6 +31,7 @@ namespace vyr::testing {
 struct ReplaySetup {
   int layout = 3;
   scene::Artwork artwork = scene::Artwork::Textured;
+  bool sprites = false;       // every ball one picture put at whole pixels, not anti-aliased at its centre
   bool dotted = false;        // the cue's aim line in dots
   bool movingPanel = false;   // an animation in the panel below the table
   std::uint32_t seed = 31;
@@ -38,6 +39,7 @@ struct ReplaySetup {
   bool cue = true;              // the cue held still before each shot
   std::int64_t tickMs = 2000;   // the tracker's tick
   std::int64_t firstTickMs = 700;
+  int aimsPerShot = 0;          // F2 on at most so many balls after each shot (0: on every ball at rest)
   // A window of another program over the table (picture pixels) until `coverUntilMs`.
   PixelBox cover;
   std::int64_t coverUntilMs = 0;
@@ -49,6 +51,7 @@ struct ReplayF2 {
   int x = 0, y = 0;
   int cursorX = 0, cursorY = 0;        // the nearest pocket's aim point
   int smartX = 0, smartY = 0;          // with 智能选袋: the easiest shot's
+  bool automatic = false;              // the automatic mode takes the ball there (its size band)
   bool operator==(const ReplayF2&) const = default;
 };
 
@@ -75,6 +78,7 @@ struct ReplayAim {
       add("", f.x, f.y);
       add(" aim ", f.cursorX, f.cursorY);
       add(" smart ", f.smartX, f.smartY);
+      out.append(f.automatic ? " automatic" : " not in the automatic mode");
     };
     out.append("shot ").append(std::to_string(shot)).append(" ball ").append(std::to_string(ball));
     out.append(" at rest ").append(std::to_string(rested)).append(" shots, ");
@@ -115,6 +119,7 @@ class GameReplay {
     s.placement = practice::Placement::Game;
     s.seed = setup.seed;
     s.cue = setup.cue;
+    s.drawing.sprite = setup.sprites;
     s.dottedAimLine = setup.dotted;
     s.movingPanel = setup.movingPanel;
     scene_ = std::make_unique<practice::Scene>(s, [](int) -> const Image* { return nullptr; });
@@ -207,6 +212,12 @@ class GameReplay {
       (smart ? out.smartX : out.cursorX) = d.sim.Cursor().x;
       (smart ? out.smartY : out.cursorY) = d.sim.Cursor().y;
     }
+    // The automatic mode's finder at the same point.
+    Desk& d = *desk_;
+    d.app.settings.option1 = 0;
+    d.sim.Run([&] { FindBall(d.app, ScreenPoint{x, y}); });
+    out.automatic = d.app.detection.ballFound;
+    d.app.settings.option1 = 2;
     return out;
   }
 
@@ -336,10 +347,20 @@ class GameReplay {
     if (shot < 2) return;
     const Image frame = Window();
     const Image picture = Frame();
+    std::vector<std::size_t> balls;
     for (std::size_t i = 1; i < scene_->Balls().size(); ++i) {
       if (!scene_->OnTable().empty() && !scene_->OnTable()[i]) continue;
+      if (shot - movedAt_[i] >= minRest) balls.push_back(i);
+    }
+    // At most so many, spread over the balls and turning from shot to shot.
+    const std::size_t n = balls.size(), most = setup_.aimsPerShot > 0 ? static_cast<std::size_t>(setup_.aimsPerShot) : n;
+    if (n > most) {
+      std::vector<std::size_t> some;
+      for (std::size_t j = 0; j < most; ++j) some.push_back(balls[(static_cast<std::size_t>(shot) + j * n / most) % n]);
+      balls = some;
+    }
+    for (const std::size_t i : balls) {
       const int rested = shot - movedAt_[i];
-      if (rested < minRest) continue;
       const scene::BallCentre c = scene_->Balls()[i];
       ReplayAim a;
       a.shot = shot;

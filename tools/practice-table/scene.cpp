@@ -338,7 +338,7 @@ const Image& Scene::Frame() {
   }
   if (tableStale_) {
     table_ = background_;
-    PaintBalls(table_, balls_, VisibleCount(), table, setup_.ballNames, onTable_);
+    PaintBalls(table_, balls_, VisibleCount(), table, setup_.ballNames, onTable_, setup_.drawing);
     tableStale_ = false;
     frameStale_ = true;
   }

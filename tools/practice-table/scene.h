@@ -98,6 +98,7 @@ struct SceneSetup {
   int ballCount = 0;               // for Placement::Random
   std::uint32_t seed = 0;
   bool cue = false;
+  scene::BallDrawing drawing;      // anti-aliased at the centres, or --sprites
   bool dottedAimLine = false;  // the cue's aim line in dots
   bool movingPanel = false;    // the panel below the picture shows an animation (SetClock)
 };
