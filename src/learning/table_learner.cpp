@@ -65,7 +65,7 @@ TableLearner::TableLearner(int layout, const Image& builtIn) : geometry_(LearnGe
   ResetPicture();
   // The working space of a scene, ready before the first one (which would otherwise wait for its
   // memory, megabytes of it).
-  for (SampleMask* mask : {&hidden_, &ballsMask_, &changesMask_, &voteMask_}) mask->Reset(geometry_.width, geometry_.height);
+  for (SampleMask* mask : {&hidden_, &previousHidden_, &stillMask_, &ballsMask_, &changesMask_, &voteMask_}) mask->Reset(geometry_.width, geometry_.height);
   for (Image& frame : frames_) frame = Image(geometry_.width, geometry_.height, 0);
   objects_.Prepare(geometry_);
 }
@@ -92,10 +92,20 @@ FrameOutcome TableLearner::TakeFrame(const SampleMask& hidden) {
     return out;
   }
   const bool comparable = hasPrevious_ && previous.Width() == frame.Width() && previous.Height() == frame.Height();
-  const bool still = comparable && SameArea(frame, previous, geometry_.reach, hidden_);
+  // Still means unchanged wherever both frames show the table: what either of them hid (Vyr's
+  // drawing where an aim moved on or ended between them, a window that moved) is no change of it.
+  bool still = false;
+  if (comparable) {
+    stillMask_.Reset(geometry_.width, geometry_.height);
+    stillMask_.Add(hidden_);
+    stillMask_.Add(previousHidden_);
+    still = SameArea(frame, previous, geometry_.reach, stillMask_);
+  }
   // The frame just taken is the one the next frame is compared with.
   current_ = 1 - current_;
   hasPrevious_ = true;
+  previousHidden_.Reset(geometry_.width, geometry_.height);
+  previousHidden_.Add(hidden_);
   if (!comparable) return out;
   out.kind = FrameOutcome::Kind::Moving;
   if (!still) return out;

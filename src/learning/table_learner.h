@@ -208,6 +208,8 @@ class TableLearner {
   std::uint64_t inUseVersion_ = 1;
 
   SampleMask hidden_;    // of the frame being judged
+  SampleMask previousHidden_;  // of the frame it is compared with
+  SampleMask stillMask_;       // both: what the stillness test leaves out
   SampleMask ballsMask_, changesMask_;  // of the scene voting: its resting balls, what else changed
   SampleMask voteMask_;  // all that does not vote: hidden_, the balls, the changes
   SceneObjects objects_;
