@@ -272,14 +272,9 @@ void SimDesktop::ShowMainWindowAt(int left, int top) {
   mainWindowPlace_ = {left, top};
 }
 
-ScreenRect SimDesktop::FitOnScreen(ScreenRect rect) {
-  fitRequests_.push_back(rect);
-  const long long width = static_cast<long long>(rect.right) - rect.left;
-  const long long height = static_cast<long long>(rect.bottom) - rect.top;
-  const long long left = std::clamp<long long>(rect.left, 0, std::max<long long>(0, screen_.Width() - width));
-  const long long top = std::clamp<long long>(rect.top, 0, std::max<long long>(0, screen_.Height() - height));
-  return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(left + width),
-          static_cast<std::int32_t>(top + height)};
+ScreenRect SimDesktop::WorkArea(ScreenRect rect) {
+  workAreaRequests_.push_back(rect);
+  return workArea_.value_or(ScreenRect{0, 0, screen_.Width(), screen_.Height()});
 }
 
 void SimDesktop::SetPanelPosition(Panel panel, int left, int top) {

@@ -165,10 +165,14 @@ class SimDesktop : public Platform {
   void SetMainWindowSize(int width, int height) override { mainWindowSize_ = {width, height}; }
   void ShowMainWindowCentred() override;
   void ShowMainWindowAt(int left, int top) override;
-  ScreenRect FitOnScreen(ScreenRect rect) override;
+  ScreenRect WorkArea(ScreenRect rect) override;
   int DpiAt(int, int) override { return dpi_; }
+  void LimitMainWindowDpi(int dpi) override { mainWindowDpiLimit_ = dpi; }
   void SetDpi(int dpi) { dpi_ = dpi; }  // of the whole screen
-  const std::vector<ScreenRect>& FitRequests() const { return fitRequests_; }
+  // The screen less a taskbar; the whole screen unless a test says.
+  void SetWorkArea(ScreenRect area) { workArea_ = area; }
+  const std::vector<ScreenRect>& WorkAreaRequests() const { return workAreaRequests_; }
+  int MainWindowDpiLimit() const { return mainWindowDpiLimit_; }  // 0: none
   void SetMainWindowVisible(bool visible) override {
     mainWindowVisible_ = visible;
     if (visible) mainWindowMinimised_ = false;
@@ -242,7 +246,9 @@ class SimDesktop : public Platform {
   WindowId nextWindowId_ = 0x10010;
   int bitsPerPixel_ = 32;
   int dpi_ = 96;
-  std::vector<ScreenRect> fitRequests_;
+  std::optional<ScreenRect> workArea_;
+  std::vector<ScreenRect> workAreaRequests_;
+  int mainWindowDpiLimit_ = 0;
   bool anotherCopy_ = false;
   bool ended_ = false;
   std::vector<MessageBoxShown> messageBoxes_;

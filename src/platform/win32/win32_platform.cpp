@@ -119,22 +119,17 @@ void Win32Platform::ShowMainWindowCentred() { main_.ShowCentred(); }
 void Win32Platform::ShowMainWindowAt(int left, int top) { main_.ShowAt(left, top); }
 void Win32Platform::SetMainWindowVisible(bool visible) { main_.RequestVisible(visible); }
 
-ScreenRect Win32Platform::FitOnScreen(ScreenRect rect) {
-  // The work area of the monitor nearest the rectangle (the taskbar left free), the rectangle moved
-  // the least that puts it wholly inside.
-  const RECT wanted{rect.left, rect.top, rect.right, rect.bottom};
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  if (!GetMonitorInfoW(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &info)) return rect;
-  const RECT& area = info.rcWork;
-  const long long width = static_cast<long long>(rect.right) - rect.left;
-  const long long height = static_cast<long long>(rect.bottom) - rect.top;
-  const long long left = std::clamp<long long>(rect.left, area.left, std::max<long long>(area.left, area.right - width));
-  const long long top = std::clamp<long long>(rect.top, area.top, std::max<long long>(area.top, area.bottom - height));
-  return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(left + width),
-          static_cast<std::int32_t>(top + height)};
+ScreenRect Win32Platform::WorkArea(ScreenRect rect) {
+  const RECT work = WorkAreaNear(RECT{rect.left, rect.top, rect.right, rect.bottom});
+  return {work.left, work.top, work.right, work.bottom};
 }
-int Win32Platform::DpiAt(int x, int y) { return static_cast<int>(DpiAtPoint(POINT{x, y})); }
+
+int Win32Platform::DpiAt(int x, int y) {
+  const RECT at{x, y, x + 1, y + 1};
+  return static_cast<int>(main_.FittedDpi(DpiAtPoint(POINT{x, y}), at));
+}
+
+void Win32Platform::LimitMainWindowDpi(int dpi) { main_.LimitDpi(dpi); }
 
 void Win32Platform::MinimiseMainWindow() { ShowWindow(main_.Handle(), SW_MINIMIZE); }
 std::optional<ScreenRect> Win32Platform::MainWindowRect() {

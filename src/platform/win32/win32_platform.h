@@ -38,8 +38,9 @@ class Win32Platform final : public Platform {
   void SetMainWindowSize(int width, int height) override;
   void ShowMainWindowCentred() override;
   void ShowMainWindowAt(int left, int top) override;
-  ScreenRect FitOnScreen(ScreenRect rect) override;
+  ScreenRect WorkArea(ScreenRect rect) override;
   int DpiAt(int x, int y) override;
+  void LimitMainWindowDpi(int dpi) override;
   void SetMainWindowVisible(bool visible) override;
   void MinimiseMainWindow() override;
   std::optional<ScreenRect> MainWindowRect() override;
