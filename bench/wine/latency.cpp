@@ -7,6 +7,9 @@
 //   latency hotkey COUNT                 a hot key of this program to its own window, in milliseconds
 //   latency cursor X Y COUNT             a cursor placement of this program, until it reads back
 //   latency copy LEFT TOP W H COUNT      one copy of a W x H box of the screen into memory, in ms
+//   latency start EXE MS                 starts EXE and times how soon its main window (class VyrMain)
+//                                        answers a message, then how long each answer takes, one every
+//                                        20 ms, for MS milliseconds: the first figure is the start's
 //
 // Each prints one JSON array of the times, one per try.
 
@@ -192,9 +195,54 @@ int Copy(int left, int top, int width, int height, int count) {
   return 0;
 }
 
+// Starts `exe`; the time until a window of Vyr's class answers WM_NULL, then the round trip of a
+// WM_NULL every 20 ms for `milliseconds`.
+int Start(const std::wstring& exe, int milliseconds) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"\"" + exe + L"\"";
+  const double start = Now();
+  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    std::fprintf(stderr, "latency: cannot start the program (%lu)\n", GetLastError());
+    return 1;
+  }
+  CloseHandle(process.hThread);
+  std::vector<double> times;
+  DWORD_PTR result = 0;
+  HWND window = nullptr;
+  for (;;) {
+    if (Now() - start > 60000 || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
+      std::fprintf(stderr, "latency: no window answered\n");
+      CloseHandle(process.hProcess);
+      return 1;
+    }
+    window = FindWindowW(L"VyrMain", nullptr);
+    DWORD owner = 0;
+    if (window != nullptr) GetWindowThreadProcessId(window, &owner);
+    if (window != nullptr && owner == process.dwProcessId &&
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result) != 0) {
+      break;
+    }
+    Sleep(5);
+  }
+  times.push_back(Now() - start);
+  const double until = Now() + milliseconds;
+  while (Now() < until) {
+    const double sent = Now();
+    if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result) == 0) break;
+    times.push_back(Now() - sent);
+    Sleep(20);
+  }
+  CloseHandle(process.hProcess);
+  Print(times);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 4 && std::wstring(argv[1]) == L"start") return Start(argv[2], _wtoi(argv[3]));
   std::vector<int> n;
   for (int i = 2; i < argc; ++i) n.push_back(_wtoi(argv[i]));
   const std::wstring command = argc > 1 ? argv[1] : L"";
@@ -203,6 +251,8 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"hotkey" && n.size() == 1) return HotKey(n[0]);
   if (command == L"cursor" && n.size() == 3) return Cursor(n[0], n[1], n[2]);
   if (command == L"copy" && n.size() == 5) return Copy(n[0], n[1], n[2], n[3], n[4]);
-  std::fprintf(stderr, "usage: latency f2 X Y AWAY_X AWAY_Y COUNT | f10 X Y COUNT | hotkey COUNT | copy LEFT TOP W H COUNT\n");
+  std::fprintf(stderr,
+               "usage: latency f2 X Y AWAY_X AWAY_Y COUNT | f10 X Y COUNT | hotkey COUNT | copy LEFT TOP W H COUNT | "
+               "start EXE MS\n");
   return 2;
 }

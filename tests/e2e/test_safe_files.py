@@ -14,6 +14,8 @@ from pathlib import Path, PureWindowsPath
 import harness
 from vyr_session import COMMAND3, MAIN_TITLE, STATUS, VYR_CLI_EXE, VyrTestCase
 
+NOT_RUNNING = "状态：游戏未启动"
+
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "pylib"))
 from bmpfile import Picture  # noqa: E402
 
@@ -104,6 +106,37 @@ class SafeFiles(VyrTestCase):
         self.assertTrue((folder / "1.bmp.vyr-1111111111111111.tmp").is_symlink())
         self.assertEqual(self.precious.read_bytes(), b"the user's own file")
         self.assertIsNotNone(self.session.probe("window", MAIN_TITLE))
+
+    def test_twenty_thousand_leftovers_never_hold_up_the_start(self):
+        # A removal costs about a millisecond under Wine: the window answers at once, the cleaning
+        # goes on between its messages, and each start removes at most 4096; the rest wait.
+        folder = self.tables_folder()
+        folder.mkdir(parents=True)
+        planted = 20000
+        for i in range(planted):
+            (folder / f"{'3.bmp' if i % 2 else '4.progress'}.vyr-{i * 7919:016x}.tmp").write_bytes(b"")
+        (folder / "notes.txt").write_bytes(b"the player's")
+
+        def left():
+            return sum(1 for name in os.listdir(folder) if ".vyr-" in name)
+
+        def settled():
+            """The number left once it has not changed for three seconds."""
+            seen = []
+
+            def still():
+                seen.append(left())
+                return len(seen) > 6 and len(set(seen[-7:])) == 1
+            self.session.wait_until(still, 60, 0.5, message="the cleaning to stop")
+            return seen[-1]
+
+        for start in (1, 2):
+            with self.subTest(start=start):
+                vyr = self.start_vyr()
+                self.wait_status(NOT_RUNNING)
+                self.assertEqual(settled(), planted - start * 4096)
+                self.stop_vyr(vyr)
+        self.assertEqual((folder / "notes.txt").read_bytes(), b"the player's")
 
     def test_vyr_makes_its_own_tables_folder_at_start(self):
         # So that vyr-cli learn -o has a place to write to; nothing else is made.

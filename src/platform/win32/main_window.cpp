@@ -20,6 +20,8 @@ constexpr wchar_t kPanelClass[] = L"VyrPanel";
 constexpr UINT_PTR kTrackerTimer = 1;
 constexpr UINT_PTR kAimLoopTimer = 2;
 constexpr UINT_PTR kOtherCopyTimer = 3;  // ends another program's copy that never said it was done
+constexpr UINT_PTR kSliceTimer = 4;      // work done in slices between messages
+constexpr UINT kSliceEveryMs = 10;
 constexpr int kComboListHeight = 120;     // layout pixels: the drop-down list with its items
 
 MainWindow* Owner(HWND window) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
@@ -314,6 +316,11 @@ void MainWindow::ShowAt(int left, int top) {
   UpdateWindow(window_);
 }
 
+void MainWindow::RunInSlices(std::function<bool()> slice) {
+  slice_ = std::move(slice);
+  if (slice_) SetTimer(window_, kSliceTimer, kSliceEveryMs, nullptr);
+}
+
 void MainWindow::RequestVisible(bool visible) {
   wantVisible_ = visible;
   // Showing and hiding can take a long time (a second under Wine): a press that comes while one
@@ -413,6 +420,10 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == kOtherCopyTimer) {
         KillTimer(window_, kOtherCopyTimer);
         if (otherCopy_) otherCopy_(false);
+      }
+      if (wParam == kSliceTimer && !(slice_ && slice_())) {
+        KillTimer(window_, kSliceTimer);
+        slice_ = nullptr;
       }
       return 0;
     case kPostedWorkMessage:

@@ -41,6 +41,9 @@ class MainWindow {
   void LimitDpi(int dpi);
   void ShowCentred();
   void ShowAt(int left, int top);
+  // Runs `slice` again and again between the window's messages (on a timer, which lets input,
+  // painting and the program's own timers come first) until it returns false.
+  void RunInSlices(std::function<bool()> slice);
   // Shows (restored when minimised) or hides the window; only the last of several requests made
   // before the window gets to them is carried out, so a storm of presses costs one change.
   void RequestVisible(bool visible);
@@ -93,6 +96,7 @@ class MainWindow {
   HWND tooltip_ = nullptr;
   Deliver deliver_;
   OtherCopy otherCopy_;
+  std::function<bool()> slice_;  // work done between messages, while it lasts
   UINT otherCopyMessage_ = 0;  // registered: kOverlayOutOfCopyMessage
   std::map<ControlId, HWND> controls_;
   GdiObject<HFONT> font_;

@@ -23,6 +23,12 @@ constexpr wchar_t kOwnSettingsKey[] = L"Software\\Vyr";
 constexpr DWORD kMaxSettingBytes = 4096;  // the program stores a few characters per value
 constexpr UINT_PTR kTimerIds[2] = {1, 2};
 constexpr DWORD kStaleF10Ms = 1000;  // an F10 older than this when its turn comes is dropped
+// The cleaning of leftovers at a start: so many entries of the folder looked at and files removed
+// at most, in slices of so long between messages.
+constexpr std::size_t kMostLeftoversLooked = 65536;
+constexpr std::size_t kMostLeftoversRemoved = 4096;
+constexpr std::int64_t kCleaningSliceMicros = 5000;
+constexpr std::size_t kEntriesPerStep = 8;
 
 const wchar_t* SettingsKey(SettingsSection section) {
   return section == SettingsSection::Panel ? kPanelSettingsKey : kOwnSettingsKey;
@@ -216,7 +222,18 @@ void Win32Platform::PrepareTableFolder(const std::vector<std::string>& names) {
   if (tablesFolder_.empty()) return;
   // Made at once, so that a picture the player makes by hand (vyr-cli learn -o) has its place.
   MakeTablesFolder();
-  RemoveLeftovers(tablesFolder_, names);
+  // The leftovers go a slice at a time between messages, so that the window answers at once
+  // however many there are (a removal costs about a millisecond under Wine), and at most so many
+  // at a start: the rest go at the next.
+  cleaner_ = std::make_unique<LeftoverCleaner>(tablesFolder_, names, kMostLeftoversLooked, kMostLeftoversRemoved);
+  main_.RunInSlices([this] {
+    const std::int64_t until = NowMicros() + kCleaningSliceMicros;
+    while (cleaner_->Step(kEntriesPerStep)) {
+      if (NowMicros() >= until) return true;
+    }
+    cleaner_.reset();
+    return false;
+  });
 }
 
 std::int64_t Win32Platform::MonotonicMs() { return static_cast<std::int64_t>(GetTickCount64()); }

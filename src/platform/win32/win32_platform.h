@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/safe_file.h"
 #include "platform/yield_gate.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/main_window.h"
@@ -110,6 +111,7 @@ class Win32Platform final : public Platform {
   YieldGate yieldGate_{kYieldIntervalMicros};
   LARGE_INTEGER ticksPerSecond_{};
   std::filesystem::path tablesFolder_;  // %APPDATA%\Vyr\tables; empty when there is none
+  std::unique_ptr<LeftoverCleaner> cleaner_;  // the cleaning of leftovers under way
 
   // A search that yields looks at the queue at most this often.
   static constexpr std::int64_t kYieldIntervalMicros = 2000;
