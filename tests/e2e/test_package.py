@@ -1,5 +1,5 @@
-"""The download: the zip holds the three programs, the README, its pictures, the players' guide and
-the licence, all in one folder vyr-VERSION; every link of the README resolves inside it; vyr-cli.exe
+"""The download: the zip holds the three programs, the README, its pictures and reference pages, the
+players' guide and the licence, all in one folder vyr-VERSION; every link of the README resolves inside it; vyr-cli.exe
 from it tells that version; and vyr.exe taken out of it alone starts under a fresh Wine prefix."""
 
 import os
@@ -29,8 +29,8 @@ class Package(unittest.TestCase):
 
     def test_contents(self):
         self.assertRegex(VERSION, r"^\d+\.\d+\.\d+$")
-        pictures = sorted(f"docs/{p.name}" for p in (harness._REPO / "docs").glob("*.png"))
-        self.assertTrue(pictures)
+        docs = sorted(f"docs/{p.name}" for p in (harness._REPO / "docs").iterdir() if p.suffix in (".png", ".md"))
+        self.assertTrue(any(name.endswith(".md") for name in docs))
         with zipfile.ZipFile(PACKAGE) as archive:
             names = archive.namelist()
             # Everything inside the one folder: unpacked anywhere, nothing lands beside it.
@@ -39,7 +39,7 @@ class Package(unittest.TestCase):
             files = [name[len(FOLDER):] for name in names if not name.endswith("/")]
             self.assertEqual(sorted(files),
                              sorted(["LICENSE", "README.md", "使用说明.txt", "practice-table.exe", "vyr-cli.exe", "vyr.exe",
-                                     *pictures]))
+                                     *docs]))
             self.assertIsNone(archive.testzip())
             # A name beyond ASCII (the guide's) is marked as UTF-8, else Windows reads it in the local code page.
             for info in archive.infolist():

@@ -307,6 +307,34 @@ TEST(Rack, SnookerRedsBehindThePinkColoursOnTheirSpotsCueBallInTheD) {
   }
 }
 
+// --- ball pictures --------------------------------------------------------------------------------
+
+TEST(BallArt, ASpriteIsOnePictureLaidAtWholePixels) {
+  const Colour cloth = Rgb(40, 130, 60);
+  const double r = 12.6;
+  const scene::BallLook look = scene::EightBallLook(11);
+  scene::BallDrawing sprite;
+  sprite.sprite = true;
+  // The block of pixels round a whole-pixel centre.
+  const auto block = [&](const Image& image, int cx, int cy) {
+    std::vector<Colour> pixels;
+    for (int y = cy - 15; y <= cy + 15; ++y) {
+      for (int x = cx - 15; x <= cx + 15; ++x) pixels.push_back(image.At(x, y));
+    }
+    return pixels;
+  };
+  Image a(200, 100, cloth), b(200, 100, cloth), aa(200, 100, cloth);
+  scene::DrawBall(a, 50.3, 40.45, r, look, sprite);
+  scene::DrawBall(a, 120.6, 60.5, r, look, sprite);  // shows at (121, 61): halves go up
+  scene::DrawBall(b, 50.0, 40.0, r, look, {});
+  EXPECT_EQ(block(a, 50, 40), block(b, 50, 40)) << "the sprite stands at the nearest whole pixel";
+  EXPECT_EQ(block(a, 121, 61), block(a, 50, 40)) << "the same picture wherever it is laid";
+  scene::DrawBall(aa, 50.3, 40.45, r, look, {});
+  EXPECT_NE(block(aa, 50, 40), block(b, 50, 40)) << "anti-aliased, the fraction shows";
+  EXPECT_EQ(scene::SpriteCentre(-0.5), 0.0);
+  EXPECT_EQ(scene::SpriteCentre(2.49), 2.0);
+}
+
 // --- random places --------------------------------------------------------------------------------
 
 TEST(RandomPlaces, NumbersFollowTheStandardGeneratorOnEveryLibrary) {
@@ -328,6 +356,25 @@ TEST(RandomPlaces, NumbersFollowTheStandardGeneratorOnEveryLibrary) {
   EXPECT_EQ(ends.Between(5, 5), 5);
   const int any = ends.Between(INT_MIN, INT_MAX);  // the widest range stays defined
   EXPECT_GE(any, INT_MIN);
+
+  // Fractions: 27 bits of one output and 26 of the next, over 2^53.
+  scene::Random fractions(5489u);
+  const double first = fractions.Uniform(0.0, 1.0);
+  EXPECT_DOUBLE_EQ(first, (std::floor(3499211612.0 / 32) * 67108864.0 + std::floor(581869302.0 / 64)) / 9007199254740992.0);
+  scene::Random wide(9u);
+  double low = 1, high = 0, sum = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const double u = wide.Uniform(-2.0, 3.0);
+    ASSERT_GE(u, -2.0);
+    ASSERT_LT(u, 3.0);
+    low = std::min(low, u);
+    high = std::max(high, u);
+    sum += u;
+  }
+  EXPECT_LT(low, -1.99);
+  EXPECT_GT(high, 2.99);
+  EXPECT_NEAR(sum / 20000, 0.5, 0.05);
+  EXPECT_EQ(wide.Uniform(4.0, 4.0), 4.0);
 }
 
 TEST(RandomPlaces, WholeSetsStandApartInsideTheFieldAndRepeatForASeed) {

@@ -100,14 +100,15 @@ Image MakeBackground(std::optional<int> layout, const Image* picture, Size size,
 }
 
 void PaintBalls(Image& canvas, const std::vector<BallCentre>& balls, std::size_t count, const TableGeometry& table,
-                const std::vector<std::string>& names, const std::vector<bool>& onTable) {
+                const std::vector<std::string>& names, const std::vector<bool>& onTable,
+                const scene::BallDrawing& drawing) {
   for (std::size_t i = 0; i < balls.size() && i < count; ++i) {
     if (i < onTable.size() && !onTable[i]) continue;
     // A ball named for this table's set is that ball; any other takes its place in the set's order.
     std::optional<int> named;
     if (i < names.size() && !names[i].empty()) named = scene::BallNamed(table.set, names[i]);
-    scene::DrawShadedBall(canvas, balls[i].x, balls[i].y, table.radius,
-                          scene::LookOf(table.set, named.value_or(static_cast<int>(i))));
+    scene::DrawBall(canvas, balls[i].x, balls[i].y, table.radius, scene::LookOf(table.set, named.value_or(static_cast<int>(i))),
+                    drawing);
   }
 }
 

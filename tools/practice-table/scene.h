@@ -64,10 +64,12 @@ Image MakeBackground(std::optional<int> layout, const Image* picture, Size size,
                      PixelRect tintBox = {});
 
 // Draws the first `count` balls over `canvas` in order, later balls on top, each shaded as ball i
-// of the table's set (a ball named in `names` is that ball of the set); a ball whose entry in
-// `onTable` is false (pocketed) is left out.
+// of the table's set (a ball named in `names` is that ball of the set), anti-aliased at its centre
+// or as a sprite at whole pixels as `drawing` says; a ball whose entry in `onTable` is false
+// (pocketed) is left out.
 void PaintBalls(Image& canvas, const std::vector<BallCentre>& balls, std::size_t count, const TableGeometry& table,
-                const std::vector<std::string>& names = {}, const std::vector<bool>& onTable = {});
+                const std::vector<std::string>& names = {}, const std::vector<bool>& onTable = {},
+                const scene::BallDrawing& drawing = {});
 
 // The index of the topmost of the first `count` balls whose disc holds the pixel (px, py), or -1.
 int BallAt(const std::vector<BallCentre>& balls, std::size_t count, double radius, int px, int py);

@@ -99,8 +99,14 @@ void DrawShadedBall(Image& canvas, double cx, double cy, double r, const BallLoo
   DrawBall(canvas, cx, cy, r, look, BallDrawing{});
 }
 
+double SpriteCentre(double centre) { return std::floor(centre + 0.5); }
+
 void DrawBall(Image& canvas, double cx, double cy, double r, const BallLook& look, const BallDrawing& how) {
   if (!(r > 0) || !std::isfinite(cx) || !std::isfinite(cy)) return;
+  if (how.sprite) {
+    cx = SpriteCentre(cx);
+    cy = SpriteCentre(cy);
+  }
   if (how.flat || how.edge != BallEdge::Covered) {
     // One sample at the pixel's centre: its colour, and the share of the ball by its distance.
     const int x0 = std::max(0, static_cast<int>(std::floor(cx - r - 1)));

@@ -33,14 +33,22 @@ void DrawShadedBall(Image& canvas, double cx, double cy, double r, const BallLoo
 // The ways a ball's picture may differ from one game build to another: shaded or one flat colour,
 // and an edge blended by the share of each pixel the ball covers, by the distance of the pixel's
 // centre from the ball's (from half a pixel inside the radius to half a pixel beyond it), or not
-// blended at all.
+// blended at all. And where it is put: anti-aliased at its fractional centre, or as one sprite, a
+// picture of the ball made once and laid on the screen at whole pixels, so that the screen shows
+// the ball at the whole pixel nearest its centre (halves up) whatever the fraction.
 enum class BallEdge { Covered, HalfPixel, Hard };
 struct BallDrawing {
   bool flat = false;  // the ball's own colour all over: no light, highlight, stripe or number
   BallEdge edge = BallEdge::Covered;
+  bool sprite = false;  // one picture put at whole pixels, not drawn at the fractional centre
   bool operator==(const BallDrawing&) const = default;
 };
-// Draws a ball as DrawShadedBall does, in one of those ways.
+
+// Where a sprite shows a ball whose centre is `centre`: the whole pixel nearest to it, halves up.
+double SpriteCentre(double centre);
+// Draws a ball as DrawShadedBall does, in one of those ways. A sprite is the ball drawn centred on
+// a pixel: every pixel of it depends only on its offset from that pixel, so drawing it there is
+// laying the one picture at a whole-pixel place.
 void DrawBall(Image& canvas, double cx, double cy, double r, const BallLook& look, const BallDrawing& how);
 
 // Lays a pixel covered in part over what is there: `inside` of `samples` samples fell on the shape,

@@ -25,6 +25,14 @@ int Random::Between(int low, int high) {
   return static_cast<int>(static_cast<std::int64_t>(low) + static_cast<std::int64_t>(value % range));
 }
 
+double Random::Uniform(double low, double high) {
+  // 53 bits from two outputs, as a fraction of 2^53 in [0, 1).
+  const std::uint64_t a = static_cast<std::uint32_t>(engine_()) >> 5;  // 27 bits
+  const std::uint64_t b = static_cast<std::uint32_t>(engine_()) >> 6;  // 26 bits
+  const double unit = static_cast<double>((a << 26) | b) / 9007199254740992.0;
+  return low + (high - low) * unit;
+}
+
 PixelRect CentreBox(const TableGeometry& table, PixelRect visible) {
   const double inset = table.radius + kFieldMargin;
   const auto inner = [&](PixelRect r) {

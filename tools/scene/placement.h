@@ -20,6 +20,9 @@ class Random {
   explicit Random(std::uint32_t seed) : engine_(seed) {}
   // A whole number from `low` to `high`, both included, every one equally likely.
   int Between(int low, int high);
+  // A number from `low` up to `high` (not included; `low` when they are equal), of 53 random bits:
+  // the same on every system.
+  double Uniform(double low, double high);
 
  private:
   std::mt19937 engine_;

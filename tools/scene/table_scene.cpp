@@ -149,7 +149,7 @@ ClothEdges ClothOf(int layout) {
   return {px[1] - inset, py[2], px[3] + inset, py[5]};
 }
 
-TableShot GenerateTable(const Image& reference, int layout, const TableRecipe& recipe) {
+TableShot GenerateTable(const Image& reference, int layout, const TableRecipe& recipe, const BallDrawing& drawing) {
   Placer placer(layout, recipe);
   std::vector<int> pocketsUsed;
   for (int i = 0; i < recipe.pockets; ++i) placer.AtPocket(pocketsUsed);
@@ -180,7 +180,7 @@ TableShot GenerateTable(const Image& reference, int layout, const TableRecipe& r
   TableShot shot;
   shot.frame = reference;
   const double r = placer.Radius();
-  for (const TrueBall& b : balls) DrawShadedBall(shot.frame, b.x, b.y, r, b.look);
+  for (const TrueBall& b : balls) DrawBall(shot.frame, b.x, b.y, r, b.look, drawing);
   // The cushions and the rail stay in front of a ball that has rolled into a pocket's mouth.
   const ClothEdges& cloth = placer.Cloth();
   for (const TrueBall& b : balls) {

@@ -42,8 +42,9 @@ struct ClothEdges {
 };
 ClothEdges ClothOf(int layout);
 
-// Draws a table after the recipe onto a copy of `reference` (the empty table of `layout`, 1 to 4).
-// Balls that do not fit are left out, so `balls` may hold fewer than asked for.
-TableShot GenerateTable(const Image& reference, int layout, const TableRecipe& recipe);
+// Draws a table after the recipe onto a copy of `reference` (the empty table of `layout`, 1 to 4),
+// its balls drawn as `drawing` says (shaded and anti-aliased at their centres unless told). Balls
+// that do not fit are left out, so `balls` may hold fewer than asked for.
+TableShot GenerateTable(const Image& reference, int layout, const TableRecipe& recipe, const BallDrawing& drawing = {});
 
 }  // namespace vyr::scene
