@@ -200,6 +200,10 @@ class Platform {
   virtual bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) = 0;
   // True when the file is gone, also when there was none.
   virtual bool DeleteTableFile(const std::string& name) = 0;
+  // Whether Vyr's folder of tables, or Vyr's own folder that holds it, is a link (a symbolic link,
+  // a junction) to a folder elsewhere: Vyr reads from there but writes nothing there, and
+  // WriteTableFile, DeleteTableFile and PrepareTableFolder refuse.
+  virtual bool TablesFolderLinked() = 0;
   // Readies the folder for this run: makes it when it is missing (Vyr's own folder and no other),
   // and removes what earlier writes of these files left there when they were cut short (a killed
   // process, a power loss): the writer's temporary files for these names, and nothing else.

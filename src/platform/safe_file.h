@@ -29,6 +29,11 @@ bool WriteFileSafely(const std::filesystem::path& target, std::span<const std::u
 // also when nothing stood there; otherwise false, and why in `error`.
 bool RemoveFileSafely(const std::filesystem::path& path, std::string* error);
 
+// Whether `folder` is a link to a folder elsewhere, not a folder of its own: a symbolic link or a
+// junction (a mount point), or, under Wine, a link of the Linux side that the system shows as the
+// folder it points to. A link whose target is gone counts as one; nothing under the name does not.
+bool IsLinkedFolder(const std::filesystem::path& folder);
+
 // Removes the regular file at `path` and nothing else: false, touching nothing, for a link, a
 // folder or anything else under the name, and for a file that a writer still holds open.
 bool RemoveRegularFile(const std::filesystem::path& path);

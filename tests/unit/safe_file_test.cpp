@@ -348,6 +348,18 @@ TEST_F(SafeFile, LeftoversOfTheNamedFilesAreRemovedAndNothingElse) {
   EXPECT_TRUE(RemoveLeftovers(root / "nowhere", own).empty());
 }
 
+TEST_F(SafeFile, AFolderThatIsALinkIsKnownAsOne) {
+  fs::create_directory_symlink(root / "elsewhere", root / "linked");
+  fs::create_directory_symlink(root / "gone", root / "dangling");
+  fs::create_symlink(root / "elsewhere" / "precious.txt", root / "file-link");
+  EXPECT_TRUE(IsLinkedFolder(root / "linked"));
+  EXPECT_TRUE(IsLinkedFolder(root / "dangling"));
+  EXPECT_TRUE(IsLinkedFolder(root / "file-link"));  // no folder of its own either
+  EXPECT_FALSE(IsLinkedFolder(root / "out"));
+  EXPECT_FALSE(IsLinkedFolder(root / "linked" / "inside"));  // nothing there
+  EXPECT_FALSE(IsLinkedFolder(root / "nowhere"));
+}
+
 TEST_F(SafeFile, TwentyThousandLeftoversGoAFewAtATimeAndAtMostSoManyAtAStart) {
   const fs::path folder = root / "out";
   const std::vector<std::string> own = {"3.bmp", "3.progress"};

@@ -72,7 +72,8 @@ class SimDesktop : public Platform {
   void SetStoreBroken(bool broken) { storeBroken_ = broken; }
   // Vyr's folder of learned tables, in memory; writes can fail as a full disk or a read-only
   // folder makes them fail.
-  enum class FileFault { None, DiskFull, ReadOnly };
+  // Linked: the folder is a link to a folder elsewhere, which Vyr reads but never writes.
+  enum class FileFault { None, DiskFull, ReadOnly, Linked };
   void SetFileFault(FileFault fault) { fileFault_ = fault; }
   std::map<std::string, std::vector<std::uint8_t>>& Files() { return files_; }
   const std::vector<std::string>& FileLog() const { return fileLog_; }  // "write 3.bmp", "delete 3.progress", ...
@@ -192,6 +193,7 @@ class SimDesktop : public Platform {
   std::optional<std::vector<std::uint8_t>> ReadTableFile(const std::string& name, std::string* error) override;
   bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) override;
   bool DeleteTableFile(const std::string& name) override;
+  bool TablesFolderLinked() override { return fileFault_ == FileFault::Linked; }
   void PrepareTableFolder(const std::vector<std::string>& names) override;
   std::int64_t MonotonicMs() override { return now_; }
   void SetTimerEnabled(TimerId timer, bool enabled) override;

@@ -209,17 +209,27 @@ bool Win32Platform::WriteTableFile(const std::string& name, const std::vector<st
     if (error) *error = "the system names no folder for application data (%APPDATA%)";
     return false;
   }
+  // Looked at before every write: a folder may become a link while Vyr runs.
+  if (TablesFolderLinked()) {
+    if (error) *error = "the tables folder or Vyr's folder is a link to a folder elsewhere: nothing is written there";
+    return false;
+  }
   MakeTablesFolder();
   return WriteFileSafely(tablesFolder_ / Wide(name), bytes, error);
 }
 
 bool Win32Platform::DeleteTableFile(const std::string& name) {
   // A link there goes itself; what it points to stays, under Wine too.
-  return tablesFolder_.empty() || RemoveFileSafely(tablesFolder_ / Wide(name), nullptr);
+  if (tablesFolder_.empty()) return true;
+  return !TablesFolderLinked() && RemoveFileSafely(tablesFolder_ / Wide(name), nullptr);
+}
+
+bool Win32Platform::TablesFolderLinked() {
+  return !tablesFolder_.empty() && (IsLinkedFolder(tablesFolder_.parent_path()) || IsLinkedFolder(tablesFolder_));
 }
 
 void Win32Platform::PrepareTableFolder(const std::vector<std::string>& names) {
-  if (tablesFolder_.empty()) return;
+  if (tablesFolder_.empty() || TablesFolderLinked()) return;
   // Made at once, so that a picture the player makes by hand (vyr-cli learn -o) has its place.
   MakeTablesFolder();
   // The leftovers go a slice at a time between messages, so that the window answers at once

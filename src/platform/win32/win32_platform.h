@@ -56,6 +56,7 @@ class Win32Platform final : public Platform {
   std::optional<std::vector<std::uint8_t>> ReadTableFile(const std::string& name, std::string* error) override;
   bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) override;
   bool DeleteTableFile(const std::string& name) override;
+  bool TablesFolderLinked() override;
   void PrepareTableFolder(const std::vector<std::string>& names) override;
   std::int64_t MonotonicMs() override;
   void SetTimerEnabled(TimerId timer, bool enabled) override;
