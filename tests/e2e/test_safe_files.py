@@ -8,6 +8,7 @@ import os
 import shutil
 import stat
 import sys
+import time
 import unittest
 from pathlib import Path, PureWindowsPath
 
@@ -137,6 +138,72 @@ class SafeFiles(VyrTestCase):
                 self.assertEqual(settled(), planted - start * 4096)
                 self.stop_vyr(vyr)
         self.assertEqual((folder / "notes.txt").read_bytes(), b"the player's")
+
+    def test_links_of_vyrs_own_folders_are_read_and_never_written(self):
+        # %APPDATA%\Vyr or its tables a link to a folder elsewhere (under Wine, links of the Linux
+        # side: Wine makes no junctions): Vyr reads the table learned there and writes nothing there,
+        # neither a save, nor the relearn button's deletion, nor a folder, nor a removed leftover.
+        tables = self.tables_folder()
+        vyr_folder = tables.parent
+        elsewhere = self.dir / "elsewhere"
+        picture = (harness.ASSETS / "table3.bmp").read_bytes()  # the practice table's own layout 3
+        leftover = "3.progress.vyr-0123456789abcdef.tmp"
+
+        def stock(folder, learned=True):
+            folder.mkdir(parents=True, exist_ok=True)
+            if learned:
+                (folder / "3.bmp").write_bytes(picture)
+            (folder / leftover).write_bytes(b"half written")
+
+        def snapshot():
+            return sorted((str(p.relative_to(elsewhere)), p.read_bytes() if p.is_file() else None)
+                          for p in elsewhere.rglob("*"))
+
+        def vyr_folder_link(target):
+            stock(elsewhere / "tables")
+            vyr_folder.symlink_to(target, target_is_directory=True)
+
+        def tables_link(target, learned=True):
+            vyr_folder.mkdir(parents=True)
+            if learned is not None:
+                stock(elsewhere, learned)
+            tables.symlink_to(target, target_is_directory=True)
+
+        cases = [
+            ("Vyr's folder a link", lambda: vyr_folder_link(elsewhere), True),
+            ("tables a link", lambda: tables_link(elsewhere), True),
+            ("tables a relative link", lambda: tables_link(os.path.relpath(elsewhere, vyr_folder)), True),
+            # Wine shows Windows programs no link of the Linux side whose target is gone: for Vyr
+            # nothing is there, and it cannot make its folder there; nothing is made, nothing written.
+            ("tables a link to a folder that is gone", lambda: tables_link(elsewhere / "gone", None), None),
+        ]
+        self.start_table("--layout", "3", "--at", "100,50")
+        for name, make, learned in cases:
+            with self.subTest(name):
+                shutil.rmtree(elsewhere, ignore_errors=True)
+                elsewhere.mkdir()
+                make()
+                before = snapshot()
+                vyr = self.start_vyr()
+                try:
+                    self.wait_status(STATUS[3])
+                    if learned:
+                        self.session.wait_until(lambda: self.table_line() == "球台：已学会", 10, 0.3,
+                                                message="the table learned there read")
+                    self.press(COMMAND3)
+                    if learned is not None:
+                        self.session.wait_until(lambda: self.table_line() == "球台：无法保存，文件夹链接到别处", 10,
+                                                0.3, message="the second line to say why nothing is saved")
+                    else:
+                        time.sleep(2.5)  # a tracker tick after the relearn
+                finally:
+                    self.stop_vyr(vyr)
+                    self.assertEqual(snapshot(), before)
+                    for link in (tables, vyr_folder):
+                        if link.is_symlink():
+                            link.unlink()
+                    shutil.rmtree(vyr_folder, ignore_errors=True)
+        self.assertEqual(self.precious.read_bytes(), b"the user's own file")
 
     def test_vyr_makes_its_own_tables_folder_at_start(self):
         # So that vyr-cli learn -o has a place to write to; nothing else is made.
