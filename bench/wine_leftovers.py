@@ -21,14 +21,10 @@ import sys
 import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
-BIN = ROOT / "build" / "windows" / "bin"
-WORK = ROOT / "build" / "bench-wine-leftovers"
-os.environ.setdefault("VYR_E2E_PREFIX", str(WORK / "wineprefix"))
-os.environ.setdefault("VYR_E2E_WORKDIR", str(WORK / "work"))
-for name, exe in (("VYR_EXE", "vyr.exe"), ("VYR_PRACTICE_TABLE_EXE", "practice-table.exe"), ("VYR_PROBE_EXE", "probe.exe")):
-    os.environ.setdefault(name, str(BIN / exe))
-sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+import wine_env  # noqa: E402  (bench/)
+
+WORK = wine_env.prepare("bench-wine-leftovers")
+BIN = wine_env.BIN
 import harness  # noqa: E402
 
 LATENCY_EXE = BIN / "latency.exe"

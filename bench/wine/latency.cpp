@@ -7,6 +7,9 @@
 //   latency hotkey COUNT                 a hot key of this program to its own window, in milliseconds
 //   latency cursor X Y COUNT             a cursor placement of this program, until it reads back
 //   latency copy LEFT TOP W H COUNT      one copy of a W x H box of the screen into memory, in ms
+//   latency counters PID                 what the process holds now, as Windows counts it: its private
+//                                        bytes, working set, handles, threads and GDI and USER objects
+//                                        (one JSON object; -1 where the system does not say)
 //   latency start EXE MS                 starts EXE and times how soon its main window (class VyrMain)
 //                                        answers a message, then how long each answer takes, one every
 //                                        20 ms, for MS milliseconds: the first figure is the start's
@@ -15,7 +18,12 @@
 
 #include <windows.h>
 
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -239,9 +247,79 @@ int Start(const std::wstring& exe, int milliseconds) {
   return 0;
 }
 
+// The handles the process holds, counted in the system's list of every handle (which Wine keeps
+// where it does not answer GetProcessHandleCount); -1 when the system gives no list.
+long long HandlesInSystemList(DWORD pid) {
+  struct Entry {  // SYSTEM_HANDLE_TABLE_ENTRY_INFO
+    ULONG processId;
+    UCHAR objectType, flags;
+    USHORT handle;
+    PVOID object;
+    ACCESS_MASK access;
+  };
+  using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+  const auto query = reinterpret_cast<QueryFn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (query == nullptr) return -1;
+  constexpr ULONG kSystemHandleInformation = 16;
+  std::vector<unsigned char> buffer(1 << 20);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    ULONG needed = 0;
+    const LONG status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+    if (status == 0) {
+      ULONG count = 0;
+      std::memcpy(&count, buffer.data(), sizeof count);
+      const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(ULONG_PTR));
+      long long mine = 0;
+      for (ULONG i = 0; i < count && sizeof(ULONG_PTR) + (i + 1) * sizeof(Entry) <= buffer.size(); ++i) mine += entries[i].processId == pid;
+      return mine;
+    }
+    if (status != static_cast<LONG>(0xC0000004)) return -1;  // STATUS_INFO_LENGTH_MISMATCH: a larger buffer
+    buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 4096));
+  }
+  return -1;
+}
+
+// What the process holds, as Windows counts it.
+int Counters(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (process == nullptr) process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) {
+    std::fprintf(stderr, "latency: no process %lu (%lu)\n", pid, GetLastError());
+    return 1;
+  }
+  PROCESS_MEMORY_COUNTERS_EX memory{};
+  memory.cb = sizeof memory;
+  long long privateBytes = -1, workingSet = -1;
+  if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory)) {
+    privateBytes = static_cast<long long>(memory.PrivateUsage);
+    workingSet = static_cast<long long>(memory.WorkingSetSize);
+  }
+  DWORD handles = 0;
+  long long handleCount = GetProcessHandleCount(process, &handles) ? static_cast<long long>(handles) : -1;
+  if (handleCount <= 0) handleCount = HandlesInSystemList(pid);
+  long long threads = -1;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot != INVALID_HANDLE_VALUE) {
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    threads = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+      threads += entry.th32OwnerProcessID == pid;
+    }
+    CloseHandle(snapshot);
+  }
+  const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS), user = GetGuiResources(process, GR_USEROBJECTS);
+  std::printf("{\"private\": %lld, \"working_set\": %lld, \"handles\": %lld, \"threads\": %lld, \"gdi\": %lu, \"user\": %lu}\n",
+              privateBytes, workingSet, handleCount, threads, gdi, user);
+  CloseHandle(process);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wstring(argv[1]) == L"counters") return Counters(static_cast<DWORD>(_wtoi(argv[2])));
   if (argc == 4 && std::wstring(argv[1]) == L"start") return Start(argv[2], _wtoi(argv[3]));
   std::vector<int> n;
   for (int i = 2; i < argc; ++i) n.push_back(_wtoi(argv[i]));
@@ -253,6 +331,6 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"copy" && n.size() == 5) return Copy(n[0], n[1], n[2], n[3], n[4]);
   std::fprintf(stderr,
                "usage: latency f2 X Y AWAY_X AWAY_Y COUNT | f10 X Y COUNT | hotkey COUNT | copy LEFT TOP W H COUNT | "
-               "start EXE MS\n");
+               "counters PID | start EXE MS\n");
   return 2;
 }
