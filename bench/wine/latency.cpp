@@ -2,6 +2,8 @@
 //
 //   latency f2 X Y AWAY_X AWAY_Y COUNT   F2 with the cursor on (X, Y): milliseconds until the cursor
 //                                        leaves (X, Y), each aim fresh (the cursor rests on AWAY first)
+//   latency f2-again X Y AWAY_X AWAY_Y COUNT   the same with the drawing of an aim just made on
+//                                        the ball on the screen: F2 again on it
 //   latency f10 X Y COUNT                F10 with the cursor resting on (X, Y) (empty cloth) until the
 //                                        cursor leaves it, each time after the last aim has ended
 //   latency hotkey COUNT                 a hot key of this program to its own window, in milliseconds
@@ -66,28 +68,56 @@ void Pump(double milliseconds) {
   }
 }
 
-int F2(int x, int y, int awayX, int awayY, int count) {
+// Presses F2 with the cursor on (x, y) and returns the milliseconds until the cursor leaves it, or
+// -1 when it stays (no aim), or -2 when the cursor left before the press (Vyr's aim loop took the
+// aim up on its own: the try tells nothing).
+double TimeF2(int x, int y) {
+  POINT p{};
+  GetCursorPos(&p);
+  if (p.x != x || p.y != y) return -2;
+  const double start = Now();
+  Press(VK_F2);
+  double took = -1;
+  for (;;) {
+    GetCursorPos(&p);
+    const double now = Now();
+    if (p.x != x || p.y != y) {
+      took = now - start;
+      break;
+    }
+    if (now - start > 2000) break;
+  }
+  // The rest of Vyr's handling of the key (it puts the cursor on the aim point once more) is over
+  // before the next move of the cursor, which it would otherwise undo.
+  Sleep(100);
+  return took;
+}
+
+// F2 with the cursor on (x, y) after it rested on (awayX, awayY) long enough for Vyr's aim loop
+// (every 500 ms) to end the last aim. Fresh aims (nothing of Vyr's on the screen) or, with
+// `overDrawing`, aims that start with Vyr's drawing on the screen round the ball: each a fresh aim
+// first, then F2 again on the ball, timed, while that aim's drawing shows.
+int F2(int x, int y, int awayX, int awayY, int count, bool overDrawing) {
   std::vector<double> times;
-  for (int i = 0; i < count; ++i) {
-    // Away from the ball long enough for Vyr's aim loop (every 500 ms) to end the last aim.
+  for (int round = 0; round < 4 * count && static_cast<int>(times.size()) < count; ++round) {
     SetCursorPos(awayX, awayY);
     Sleep(1200);
     SetCursorPos(x, y);
-    Sleep(150);
-    const double start = Now();
-    Press(VK_F2);
-    double took = -1;
-    for (;;) {
-      POINT p{};
-      GetCursorPos(&p);
-      const double now = Now();
-      if (p.x != x || p.y != y) {
-        took = now - start;
-        break;
-      }
-      if (now - start > 2000) break;  // no aim: reported as -1
+    Sleep(20);
+    const double first = TimeF2(x, y);
+    if (first == -2) continue;
+    if (!overDrawing || first < 0) {  // without an aim, nothing drawn
+      times.push_back(first);
+      continue;
     }
-    times.push_back(took);
+    Sleep(300);  // the aim's drawing on the screen
+    double again = -2;
+    for (int tries = 0; tries < 5 && again == -2; ++tries) {
+      SetCursorPos(x, y);
+      Sleep(20);
+      again = TimeF2(x, y);
+    }
+    if (again != -2) times.push_back(again);
   }
   Print(times);
   return 0;
@@ -324,13 +354,14 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<int> n;
   for (int i = 2; i < argc; ++i) n.push_back(_wtoi(argv[i]));
   const std::wstring command = argc > 1 ? argv[1] : L"";
-  if (command == L"f2" && n.size() == 5) return F2(n[0], n[1], n[2], n[3], n[4]);
+  if (command == L"f2" && n.size() == 5) return F2(n[0], n[1], n[2], n[3], n[4], false);
+  if (command == L"f2-again" && n.size() == 5) return F2(n[0], n[1], n[2], n[3], n[4], true);
   if (command == L"f10" && n.size() == 3) return F10(n[0], n[1], n[2]);
   if (command == L"hotkey" && n.size() == 1) return HotKey(n[0]);
   if (command == L"cursor" && n.size() == 3) return Cursor(n[0], n[1], n[2]);
   if (command == L"copy" && n.size() == 5) return Copy(n[0], n[1], n[2], n[3], n[4]);
   std::fprintf(stderr,
-               "usage: latency f2 X Y AWAY_X AWAY_Y COUNT | f10 X Y COUNT | hotkey COUNT | copy LEFT TOP W H COUNT | "
-               "counters PID | start EXE MS\n");
+               "usage: latency f2|f2-again X Y AWAY_X AWAY_Y COUNT | f10 X Y COUNT | hotkey COUNT | "
+               "copy LEFT TOP W H COUNT | counters PID | start EXE MS\n");
   return 2;
 }

@@ -330,6 +330,8 @@ void ShowUnseenAroundCursor(App& app) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
   constexpr int kAround = 60;  // more than the finder reads round the cursor
   const PixelBox box = ClipBox({static_cast<int>(x) - kAround, static_cast<int>(y) - kAround, 2 * kAround + 1, 2 * kAround + 1}, width, height);
+  // Most of the time every pixel there has been shown (or the built-in picture is in use): no copy.
+  if (!learner.MayShowUnseen(box)) return;
   // The copy holds the balls whose edge reaches into the box.
   const int grow = 2 * learner.Geometry().ballDiameter;
   const PixelBox copied = ClipBox({box.left - grow, box.top - grow, box.width + 2 * grow, box.height + 2 * grow}, width, height);

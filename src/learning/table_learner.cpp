@@ -114,6 +114,21 @@ FrameOutcome TableLearner::TakeFrame(const SampleMask& hidden) {
 
 void TableLearner::DropFrame() { hasPrevious_ = false; }
 
+bool TableLearner::AnyUnseen(PixelBox box, const SampleMask* hidden) const {
+  for (int y = box.top; y < box.top + box.height; ++y) {
+    for (int x = box.left; x < box.left + box.width; ++x) {
+      const std::size_t i = Index(x, y);
+      if (votes_[i] == 0 && !fill_.Filled(i) && !(hidden != nullptr && hidden->Out(x, y))) return true;
+    }
+  }
+  return false;
+}
+
+bool TableLearner::MayShowUnseen(PixelBox box) const {
+  if (phase_ == LearnPhase::Unchecked || phase_ == LearnPhase::BuiltIn || suspect_) return false;
+  return AnyUnseen(IntersectBox(ClipBox(box, geometry_.width, geometry_.height), geometry_.reach), nullptr);
+}
+
 long long TableLearner::ShowUnseen(const Image& copy, PixelBox box, const SampleMask& hidden) {
   if (phase_ == LearnPhase::Unchecked || phase_ == LearnPhase::BuiltIn || suspect_) return 0;
   const LearnGeometry& g = geometry_;
@@ -123,11 +138,7 @@ long long TableLearner::ShowUnseen(const Image& copy, PixelBox box, const Sample
     const std::size_t i = Index(x, y);
     return votes_[i] == 0 && !fill_.Filled(i) && !(masked && hidden.Out(x, y));
   };
-  bool any = false;
-  for (int y = box.top; y < box.top + box.height && !any; ++y) {
-    for (int x = box.left; x < box.left + box.width && !any; ++x) any = unseen(x, y);
-  }
-  if (!any) return 0;
+  if (!AnyUnseen(box, masked ? &hidden : nullptr)) return 0;
   // The balls there now keep their place in the picture as it was, those whose centre lies a
   // little outside the box too (the copy must hold the box grown by a ball).
   const int grow = static_cast<int>(std::ceil(g.ballRadius + kFootprintReach)) + 1;

@@ -114,6 +114,9 @@ class TableLearner {
   // `copy` must hold `box` grown by a ball's diameter. Nothing votes. Returns how many pixels of the
   // picture in use changed.
   long long ShowUnseen(const Image& copy, PixelBox box, const SampleMask& hidden);
+  // Whether ShowUnseen could change anything in `box`: a pixel there that no scene has shown yet,
+  // in a phase that shows such pixels. Without one, the trigger need not copy the screen for it.
+  bool MayShowUnseen(PixelBox box) const;
 
   // --- Screenshots: each one a still scene (vyr-cli learn) ---
   // Votes for the frame's top-left picture-sized area, whatever the phase; a frame smaller
@@ -186,6 +189,8 @@ class TableLearner {
   void Bump() { ++inUseVersion_; }
   bool Settled(std::size_t i) const { return (votes_[i] >> 24) >= static_cast<std::uint32_t>(kSettleVotes); }
   void Recount();
+  // Whether `box` holds a pixel no scene has shown, `hidden` (when given) aside.
+  bool AnyUnseen(PixelBox box, const SampleMask* hidden) const;
   std::size_t Index(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(geometry_.width) + static_cast<std::size_t>(x);
   }

@@ -149,6 +149,43 @@ TEST(Learning, WhileLearningTheFinderHasWhatTheScenesShowed) {
   EXPECT_GT(shownOnly, 0);
 }
 
+TEST(Learning, ATriggerCopiesTheScreenForTheLearnerOnlyWhereNothingWasEverShown) {
+  // Each copy of the screen costs a trigger time under Wine. With the built-in picture in use, or
+  // with every pixel round the cursor shown by some scene, F2 copies only what the finder reads,
+  // as without learning; next to a ball that stood there since the first look, it copies more.
+  const std::vector<PlacedBall> balls = {{300, 250, scene::SnookerLook(17)}};
+  const auto copiesOfF2 = [&](LearnDesk& d, int x, int y) {
+    const int before = d.sim.CaptureCount();
+    EXPECT_TRUE(d.F2At(x, y));
+    return d.sim.CaptureCount() - before;
+  };
+  LearnDesk plain(SymmetricTable(kLayout), SymmetricTable(kLayout));
+  plain.app.learning.enabled = false;
+  plain.Show(balls);
+  plain.Ticks(1);
+  const int finderOnly = copiesOfF2(plain, 302, 251);
+
+  LearnDesk builtIn(SymmetricTable(kLayout), SymmetricTable(kLayout));
+  builtIn.Show(balls);
+  builtIn.Ticks(3);
+  ASSERT_EQ(builtIn.Learner().Phase(), LearnPhase::BuiltIn);
+  EXPECT_EQ(copiesOfF2(builtIn, 302, 251), finderOnly);
+
+  LearnDesk learned(TexturedTable(kLayout), SymmetricTable(kLayout));
+  learned.Ticks(1);
+  for (std::uint32_t s = 1; s < 40 && learned.sim.TableText() != "球台：已学会"; ++s) {
+    std::vector<PlacedBall> scene = RandomBalls(kLayout, 6, s, 300, 250, kRadius + 8);
+    scene.push_back(balls[0]);
+    learned.Show(scene);
+    learned.Ticks(2);
+  }
+  ASSERT_EQ(learned.sim.TableText(), "球台：已学会");
+  ASSERT_FALSE(learned.Learner().Decided(300, 250));
+  EXPECT_GT(copiesOfF2(learned, 302, 251), finderOnly);  // the cloth under the ball was never shown
+  learned.Show({{600, 400, scene::SnookerLook(17)}});
+  EXPECT_EQ(copiesOfF2(learned, 602, 401), finderOnly);  // everything round there was
+}
+
 TEST(Learning, ABuiltInPictureThatFitsIsKeptAndLookedAtTwiceAMinute) {
   LearnDesk d(SymmetricTable(kLayout), SymmetricTable(kLayout));
   d.Show(RandomBalls(kLayout, 8, 5));

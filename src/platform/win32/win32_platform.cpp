@@ -3,6 +3,7 @@
 #include <dwmapi.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "detection/table_files.h"
 #include "image/bmp.h"
@@ -74,6 +75,7 @@ LRESULT Win32Platform::OnOtherCopy(bool begins) {
 
 int Win32Platform::Run() {
   MSG msg;
+  overlay_.ShowPresented();  // what start-up drew
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     yieldGate_.Looked(NowMicros());  // the work this message starts has just seen the queue
     Dispatch(msg);
@@ -95,6 +97,8 @@ void Win32Platform::Deliver(const Event& event) noexcept {
   } catch (...) {
     // A failing step of the program never takes the message loop down with it.
   }
+  // What the work drew shows in one repaint, after it has placed the cursor.
+  overlay_.ShowPresented();
 }
 
 // --- The process ---
@@ -350,6 +354,17 @@ Colour Win32Platform::ScreenPixel(int x, int y) {
 }
 
 bool Win32Platform::CaptureScreenBox(int left, int top, Image& into, PixelBox box) {
+  // While the program keeps the overlay out of its copies, the part of the screen this copy reads
+  // is cleared of it first; the rest of the drawing stays on the screen.
+  if (overlay_.Blank()) {
+    const PixelBox b = ClipBox(box, into.Width(), into.Height());
+    const long long x = static_cast<long long>(left) + b.left, y = static_cast<long long>(top) + b.top;
+    if (!b.Empty() && std::llabs(x) < (1LL << 24) && std::llabs(y) < (1LL << 24)) {
+      const RECT area{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + b.width),
+                      static_cast<LONG>(y + b.height)};
+      overlay_.ClearFromScreen(instance_, area);
+    }
+  }
   return CopyScreenArea(left, top, into, box, capture_);
 }
 
