@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """How fast Vyr aims and how little it works while idle, measured under Wine on a private Xvfb.
 
-Starts the practice table (the enlarged 8-ball table, 1024 x 588, one ball) and vyr.exe in the
-hot-key mode, then measures in the same run:
-  - F2 to cursor: from the F2 press (SendInput) until the cursor leaves the ball's point, each aim
-    fresh (the cursor rests on empty cloth long enough for the last aim to end);
+Starts the practice table (the enlarged 8-ball table, 1024 x 588, the cue ball and one object ball)
+and vyr.exe in the hot-key mode, then measures in the same run:
+  - F2 to cursor: from the F2 press (SendInput) until the cursor leaves the object ball's point, in
+    turn a fresh aim (the cursor rests on empty cloth long enough for the last aim to end, so that
+    nothing of Vyr's is on the screen) and an aim that starts with the drawing of the aim just made
+    on the screen round the ball (which must leave the screen for the copy under Wine);
   - one hot key to its own program (the floor of any hot-key reaction);
   - one copy of the screen: the box a ball search reads, and the whole game window;
   - F10 to cursor on a table of 16 balls (the cue ball and 15): from the F10 press until the cursor
@@ -39,8 +41,9 @@ import harness  # noqa: E402
 LATENCY_EXE = BIN / "latency.exe"
 TABLE_AT = (100, 50)
 TABLE_SIZE = (1024, 588)
-BALL = (400, 300)          # window pixels
-CLOTH = (700, 420)         # empty cloth, far from the ball
+BALL = (400, 300)          # window pixels: the object ball
+CUE = (250, 300)           # the cue ball, on the line from the top-middle pocket through the object ball
+CLOTH = (700, 420)         # empty cloth, far from the two balls
 # 16 balls for F10: the cue ball on the right, 15 in a loose grid; the cursor rests at F10_REST.
 GRID = [(x, y) for y in (170, 300, 430) for x in (200, 330, 460, 590, 720)]
 SIXTEEN = ";".join(f"{x},{y}" for x, y in [(860, 300)] + GRID)
@@ -103,15 +106,19 @@ def main():
         s.probe("reg-delete", r"Software\Vyr")
         s.mouse_move(5, 5)
         table = s.start_practice_table("--layout", "4", "--at", f"{TABLE_AT[0]},{TABLE_AT[1]}",
-                                       "--size", f"{TABLE_SIZE[0]},{TABLE_SIZE[1]}", "--balls", f"{BALL[0]},{BALL[1]}")
+                                       "--size", f"{TABLE_SIZE[0]},{TABLE_SIZE[1]}", "--balls", f"{CUE[0]},{CUE[1]};{BALL[0]},{BALL[1]}:3")
         vyr = start_vyr(s, "2")
         hotkey = latency(s, "hotkey", 20)
         box = latency(s, "copy", TABLE_AT[0] + BALL[0] - 50, TABLE_AT[1] + BALL[1] - 50, BOX[0], BOX[1], 20)
         whole = latency(s, "copy", TABLE_AT[0], TABLE_AT[1], TABLE_SIZE[0], TABLE_SIZE[1], 10)
-        f2 = latency(s, "f2", TABLE_AT[0] + BALL[0] + 2, TABLE_AT[1] + BALL[1] - 1,
-                     TABLE_AT[0] + CLOTH[0], TABLE_AT[1] + CLOTH[1], options.tries)
-        missed = sum(1 for t in f2 if t < 0)
-        f2 = [t for t in f2 if t >= 0]
+        ball = (TABLE_AT[0] + BALL[0] + 2, TABLE_AT[1] + BALL[1] - 1)
+        away = (TABLE_AT[0] + CLOTH[0], TABLE_AT[1] + CLOTH[1])
+        fresh = latency(s, "f2", *ball, *away, options.tries)
+        drawn = latency(s, "f2-again", *ball, *away, options.tries)
+        missed = sum(1 for t in fresh + drawn if t < 0)
+        fresh = [t for t in fresh if t >= 0]
+        drawn = [t for t in drawn if t >= 0]
+        f2 = fresh + drawn
         # F10 on 16 balls.
         table.stop()
         s.wait_until(lambda: s.probe("window", harness.GAME_TITLE) is None, 10, 0.3, "the table to go")
@@ -122,18 +129,24 @@ def main():
         f10 = latency(s, "f10", TABLE_AT[0] + F10_REST[0], TABLE_AT[1] + F10_REST[1], options.tries)
         f10_missed = sum(1 for t in f10 if t < 0)
         f10 = [t for t in f10 if t >= 0]
-        s.mouse_move(TABLE_AT[0] + CLOTH[0], TABLE_AT[1] + CLOTH[1])
+        # Idle on the table of 16 balls: the cursor far from every ball (CLOTH lies within three radii
+        # of one of them, where the aim loop would keep taking an aim on it up again).
+        s.mouse_move(TABLE_AT[0] + F10_REST[0], TABLE_AT[1] + F10_REST[1])
         figures["cpu_hotkey_idle_percent"] = idle_cpu(s, vyr, options.idle_seconds)
         vyr.stop()
         s.wait_until(lambda: s.probe("window", "Vyr") is None, 10, 0.3, "Vyr to end")
         vyr = start_vyr(s, "0")
-        s.mouse_move(TABLE_AT[0] + CLOTH[0], TABLE_AT[1] + CLOTH[1])
+        s.mouse_move(TABLE_AT[0] + F10_REST[0], TABLE_AT[1] + F10_REST[1])
         figures["cpu_auto_on_cloth_percent"] = idle_cpu(s, vyr, options.idle_seconds)
 
     floor = statistics.median(hotkey) + statistics.median(box)
     figures.update({
         "f2_to_cursor_ms": {"median": statistics.median(f2) if f2 else None,
                             "p90": percentile(f2, 90) if f2 else None, "tries": len(f2), "missed": missed},
+        "f2_fresh_ms": {"median": statistics.median(fresh) if fresh else None,
+                        "p90": percentile(fresh, 90) if fresh else None, "tries": len(fresh), "times": fresh},
+        "f2_over_drawing_ms": {"median": statistics.median(drawn) if drawn else None,
+                               "p90": percentile(drawn, 90) if drawn else None, "tries": len(drawn), "times": drawn},
         "f10_to_cursor_ms": {"median": statistics.median(f10) if f10 else None,
                              "p90": percentile(f10, 90) if f10 else None, "tries": len(f10), "missed": f10_missed,
                              "balls": 16},
@@ -147,6 +160,9 @@ def main():
     f = figures
     print(f"F2 to cursor            median {f['f2_to_cursor_ms']['median']:.2f} ms, p90 {f['f2_to_cursor_ms']['p90']:.2f} ms"
           f" ({len(f2)} aims, {missed} missed)")
+    for key, what in (("f2_fresh_ms", "fresh"), ("f2_over_drawing_ms", "over Vyr's drawing")):
+        if f[key]["median"] is not None:
+            print(f"  {what:<22}median {f[key]['median']:.2f} ms, p90 {f[key]['p90']:.2f} ms ({f[key]['tries']} aims)")
     if f10:
         print(f"F10 to cursor, 16 balls median {f['f10_to_cursor_ms']['median']:.2f} ms,"
               f" p90 {f['f10_to_cursor_ms']['p90']:.2f} ms ({len(f10)} looks, {f10_missed} missed)")

@@ -8,7 +8,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kHeldCutDegrees = 89.0;
-constexpr double kScratchReach = 1.5;  // radii from a pocket point
 
 Vec2 Minus(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 double Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
@@ -71,8 +70,7 @@ class Planner {
       }
     }
     std::stable_sort(shots.begin(), shots.end(), [](const PlannedShot& a, const PlannedShot& b) {
-      if (a.Open() != b.Open()) return a.Open();
-      if (a.difficulty != b.difficulty) return a.difficulty < b.difficulty;
+      if (OfferedBefore(a, b) != OfferedBefore(b, a)) return OfferedBefore(a, b);
       if (a.pocket != b.pocket) return a.pocket < b.pocket;
       return a.cushion < b.cushion;
     });
@@ -116,51 +114,13 @@ class Planner {
 
     const double objectTravel = cushion == Cushion::None ? toTarget : Length(Minus(turn, b_)) + Length(Minus(p, turn));
     s.difficulty = DifficultyOf(cueTravel, objectTravel, s.cutAngle, 2 * r_);
-    Tangent(s, cuePath, objectPath);
+    s.cuePath = FollowCueBall(t_, s.aim, s.target, c_, others_);
+    // The tangent line: the first straight piece of that path.
+    s.tangentFrom = s.cuePath.points.front();
+    s.tangentTo = s.cuePath.points.size() > 1 ? s.cuePath.points[1] : s.tangentFrom;
+    s.scratch = s.cuePath.end == CuePathEnd::Pocket;
+    s.scratchPocket = s.scratch ? s.cuePath.pocket : 0;
     return s;
-  }
-
-  void Tangent(PlannedShot& s, Vec2 cuePath, Vec2 objectPath) const {
-    s.tangentFrom = s.aim;
-    s.tangentTo = s.aim;
-    const double cueTravel = Length(cuePath), toTarget = Length(objectPath);
-    if (cueTravel <= 0 || toTarget <= 0) return;
-    const Vec2 v{cuePath.x / cueTravel, cuePath.y / cueTravel};
-    const Vec2 n{objectPath.x / toTarget, objectPath.y / toTarget};
-    const double along = Dot(v, n);
-    Vec2 dir{v.x - along * n.x, v.y - along * n.y};
-    const double size = Length(dir);
-    if (size < 1e-9) return;  // a full-ball hit: the cue ball stops
-    dir = {dir.x / size, dir.y / size};
-
-    // Out to the first cushion line it meets (at once when G already lies beyond one).
-    double reach = 1e18;
-    if (dir.x > 0) reach = std::min(reach, (t_.right - s.aim.x) / dir.x);
-    if (dir.x < 0) reach = std::min(reach, (t_.left - s.aim.x) / dir.x);
-    if (dir.y > 0) reach = std::min(reach, (t_.bottom - s.aim.y) / dir.y);
-    if (dir.y < 0) reach = std::min(reach, (t_.top - s.aim.y) / dir.y);
-    reach = std::max(reach, 0.0);
-    // Or to the first ball it strikes.
-    for (const Vec2& q : others_) {
-      const Vec2 w = Minus(q, s.aim);
-      const double ahead = Dot(w, dir);
-      const double side2 = Dot(w, w) - ahead * ahead;
-      const double contact2 = 4 * r_ * r_;
-      if (ahead <= 0 || side2 >= contact2) continue;
-      const double strike = ahead - std::sqrt(contact2 - side2);
-      if (strike >= 0 && strike < reach) reach = strike;
-    }
-    s.tangentTo = {s.aim.x + reach * dir.x, s.aim.y + reach * dir.y};
-
-    double nearest = kScratchReach * r_;
-    for (int pocket = 1; pocket <= 6; ++pocket) {
-      const double d = DistanceToSegment(t_.pockets[static_cast<std::size_t>(pocket)], s.tangentFrom, s.tangentTo);
-      if (d < nearest) {
-        nearest = d;
-        s.scratch = true;
-        s.scratchPocket = pocket;
-      }
-    }
   }
 
   const PlanTable& t_;
@@ -180,6 +140,12 @@ std::string_view CushionName(Cushion cushion) {
     case Cushion::None: break;
   }
   return "";
+}
+
+bool OfferedBefore(const PlannedShot& a, const PlannedShot& b) {
+  if (a.Open() != b.Open()) return a.Open();
+  if (a.Open() && a.scratch != b.scratch) return !a.scratch;
+  return a.difficulty < b.difficulty;
 }
 
 Vec2 GhostBall(Vec2 ball, Vec2 target, double twoR) {

@@ -28,9 +28,11 @@
 //   make it harder, alike on every layout. Past 89 degrees the cosine is held at cos 89° and the
 //   value grows with the cut in proportion, so that it keeps growing with the cut everywhere.
 // - The tangent line: after striking the object ball without spin the cue ball leaves G at right
-//   angles to the object ball's path, on the side it came from (a full-ball hit stops it at G).
-//   It runs until its centre meets a cushion line or it strikes another ball. A scratch is a
-//   tangent line that comes within one and a half radii of a pocket point before that.
+//   angles to the object ball's path, on the side it came from (a full-ball hit stops it at G):
+//   the first straight piece of the cue ball's path.
+// - The cue ball's path: the tangent line followed off up to two cushion lines (angle in equals
+//   angle out) until the cue ball meets a ball, comes within one and a half radii of a pocket point
+//   (it falls in), or has run three table lengths. A scratch is a path that ends in a pocket.
 
 #include <array>
 #include <cstdint>
@@ -64,6 +66,20 @@ struct PlanTable {
 // lines are x = PX[1], x = PX[3], y = PY[1] and y = PY[4], where a ball's centre meets a cushion.
 PlanTable PlanTableFor(const PocketTable& pockets, double radius);
 
+// How the cue ball's path ends: it meets a ball, reaches a pocket, or has run its length.
+enum class CuePathEnd { Ball, Pocket, Length };
+
+struct CuePath {
+  std::vector<Vec2> points;  // the contact point (the ghost-ball point), each cushion point, the end point
+  CuePathEnd end = CuePathEnd::Length;
+  int pocket = 0;  // the pocket it ends in, 1 to 6 (end Pocket)
+};
+
+// The cue ball's path after it strikes the object ball from `cue` at the ghost-ball point `aim`,
+// the object ball sent towards `target`, struck without spin: along the tangent line, off up to two
+// cushion lines, until it meets one of `others`, reaches a pocket, or has run three table lengths.
+CuePath FollowCueBall(const PlanTable& table, Vec2 aim, Vec2 target, Vec2 cue, const std::vector<Vec2>& others);
+
 struct PlannedShot {
   int pocket = 0;                    // 1 to 6
   Cushion cushion = Cushion::None;   // None: straight in
@@ -76,17 +92,23 @@ struct PlannedShot {
   std::vector<Vec2> blockedBy;       // the balls in the way, in the order given
   double difficulty = 0;
   Vec2 tangentFrom, tangentTo;
-  bool scratch = false;
-  int scratchPocket = 0;             // the pocket the cue ball would follow into, 1 to 6
+  CuePath cuePath;                   // where the cue ball goes after the contact
+  bool scratch = false;              // its path ends in a pocket
+  int scratchPocket = 0;             // that pocket, 1 to 6
 
   bool Open() const { return possible && clear; }
 };
 
 // Every shot of the object ball with the cue ball: one straight shot per pocket (none for a
 // pocket on the object ball's centre) and the bank shots kept. The possible and clear shots come
-// first, then the rest, each group easiest first (then by pocket, straight before bank, and the
-// cushions in the order top, bottom, left, right). `others` are the other balls on the table.
+// first, those whose cue ball stays on the table before those that scratch, then the rest; each
+// group easiest first (then by pocket, straight before bank, and the cushions in the order top,
+// bottom, left, right). `others` are the other balls on the table.
 std::vector<PlannedShot> PlanShots(const PlanTable& table, Vec2 object, Vec2 cue, const std::vector<Vec2>& others);
+
+// The order of the shots to offer: open before not, among the open ones a scratch after every shot
+// that keeps the cue ball on the table, then the easier first.
+bool OfferedBefore(const PlannedShot& a, const PlannedShot& b);
 
 // The ghost-ball point for a ball and a target: two radii behind the ball, away from the target.
 // Nothing useful when both coincide: the ball itself comes back.

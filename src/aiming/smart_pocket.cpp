@@ -192,14 +192,10 @@ void DrawCuePath(App& app, const CuePath& path) {
   const Vec2 end = path.points.back();
   const float r = app.detection.ballRadius;
   if (path.end == CuePathEnd::Ball) app.overlay.Circle(at(end.x), at(end.y), r, kTangent);
-  if (path.end == CuePathEnd::Pocket) {
-    // The pocket it falls into: the one whose point lies nearest where the path ends.
+  if (path.end == CuePathEnd::Pocket && path.pocket >= 1 && path.pocket <= 6) {
     const PocketTable& p = app.tracking.pocketTable;
-    std::size_t nearest = 1;
-    for (std::size_t k = 2; k <= 6; ++k) {
-      if (Distance(p.x[k] - end.x, p.y[k] - end.y) < Distance(p.x[nearest] - end.x, p.y[nearest] - end.y)) nearest = k;
-    }
-    app.overlay.Circle(p.x[nearest], p.y[nearest], 1.5f * r, kScratch);
+    const auto k = static_cast<std::size_t>(path.pocket);
+    app.overlay.Circle(p.x[k], p.y[k], 1.5f * r, kScratch);  // the pocket it falls into
   }
 }
 
@@ -212,7 +208,7 @@ void DrawPlan(App& app) {
   if (const PlannedShot* shot = SelectedShot(app)) {
     const Point16 aim = SelectedAimPoint(app);
     app.overlay.Line(at(s.cue.x), at(s.cue.y), aim.x, aim.y, kCuePath);
-    DrawCuePath(app, FollowCueBall(PlanTableOf(app), *shot, s.cue, s.others));
+    DrawCuePath(app, shot->cuePath);
     for (const Vec2& ball : shot->blockedBy) app.overlay.Circle(at(ball.x), at(ball.y), r, kShotClosed);
   }
   for (const BankAim& bank : s.banks) {

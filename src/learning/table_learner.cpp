@@ -65,7 +65,7 @@ TableLearner::TableLearner(int layout, const Image& builtIn) : geometry_(LearnGe
   ResetPicture();
   // The working space of a scene, ready before the first one (which would otherwise wait for its
   // memory, megabytes of it).
-  for (SampleMask* mask : {&hidden_, &ballsMask_, &changesMask_, &voteMask_}) mask->Reset(geometry_.width, geometry_.height);
+  for (SampleMask* mask : {&hidden_, &previousHidden_, &stillMask_, &ballsMask_, &changesMask_, &voteMask_}) mask->Reset(geometry_.width, geometry_.height);
   for (Image& frame : frames_) frame = Image(geometry_.width, geometry_.height, 0);
   objects_.Prepare(geometry_, &builtIn_);
 }
@@ -92,10 +92,20 @@ FrameOutcome TableLearner::TakeFrame(const SampleMask& hidden) {
     return out;
   }
   const bool comparable = hasPrevious_ && previous.Width() == frame.Width() && previous.Height() == frame.Height();
-  const bool still = comparable && SameArea(frame, previous, geometry_.reach, hidden_);
+  // Still means unchanged wherever both frames show the table: what either of them hid (Vyr's
+  // drawing where an aim moved on or ended between them, a window that moved) is no change of it.
+  bool still = false;
+  if (comparable) {
+    stillMask_.Reset(geometry_.width, geometry_.height);
+    stillMask_.Add(hidden_);
+    stillMask_.Add(previousHidden_);
+    still = SameArea(frame, previous, geometry_.reach, stillMask_);
+  }
   // The frame just taken is the one the next frame is compared with.
   current_ = 1 - current_;
   hasPrevious_ = true;
+  previousHidden_.Reset(geometry_.width, geometry_.height);
+  previousHidden_.Add(hidden_);
   if (!comparable) return out;
   out.kind = FrameOutcome::Kind::Moving;
   if (!still) return out;
@@ -103,6 +113,21 @@ FrameOutcome TableLearner::TakeFrame(const SampleMask& hidden) {
 }
 
 void TableLearner::DropFrame() { hasPrevious_ = false; }
+
+bool TableLearner::AnyUnseen(PixelBox box, const SampleMask* hidden) const {
+  for (int y = box.top; y < box.top + box.height; ++y) {
+    for (int x = box.left; x < box.left + box.width; ++x) {
+      const std::size_t i = Index(x, y);
+      if (votes_[i] == 0 && !fill_.Filled(i) && !(hidden != nullptr && hidden->Out(x, y))) return true;
+    }
+  }
+  return false;
+}
+
+bool TableLearner::MayShowUnseen(PixelBox box) const {
+  if (phase_ == LearnPhase::Unchecked || phase_ == LearnPhase::BuiltIn || suspect_) return false;
+  return AnyUnseen(IntersectBox(ClipBox(box, geometry_.width, geometry_.height), geometry_.reach), nullptr);
+}
 
 long long TableLearner::ShowUnseen(const Image& copy, PixelBox box, const SampleMask& hidden) {
   if (phase_ == LearnPhase::Unchecked || phase_ == LearnPhase::BuiltIn || suspect_) return 0;
@@ -113,11 +138,7 @@ long long TableLearner::ShowUnseen(const Image& copy, PixelBox box, const Sample
     const std::size_t i = Index(x, y);
     return votes_[i] == 0 && !fill_.Filled(i) && !(masked && hidden.Out(x, y));
   };
-  bool any = false;
-  for (int y = box.top; y < box.top + box.height && !any; ++y) {
-    for (int x = box.left; x < box.left + box.width && !any; ++x) any = unseen(x, y);
-  }
-  if (!any) return 0;
+  if (!AnyUnseen(box, masked ? &hidden : nullptr)) return 0;
   // The balls there now keep their place in the picture as it was, those whose centre lies a
   // little outside the box too (the copy must hold the box grown by a ball).
   const int grow = static_cast<int>(std::ceil(g.ballRadius + kFootprintReach)) + 1;
@@ -140,17 +161,26 @@ long long TableLearner::ShowUnseen(const Image& copy, PixelBox box, const Sample
   return changed;
 }
 
+PixelBox TableLearner::PlaceOf(const RestingBall& ball) const {
+  const int reach = static_cast<int>(std::ceil(geometry_.ballRadius + kFootprintReach)) + 1;
+  return {static_cast<int>(std::floor(ball.x)) - reach, static_cast<int>(std::floor(ball.y)) - reach, 2 * reach + 2, 2 * reach + 2};
+}
+
+std::vector<PixelBox> TableLearner::UnseenBallPlaces() const {
+  std::vector<PixelBox> places;
+  for (const RestingBall& b : objects_.Balls()) {
+    if (MayShowUnseen(PlaceOf(b))) places.push_back(PlaceOf(b));
+  }
+  return places;
+}
+
 long long TableLearner::ShowUnseenWhereBallsLeft(const Image& copy, const SampleMask& hidden) {
-  if (phase_ == LearnPhase::Unchecked || phase_ == LearnPhase::BuiltIn || suspect_) return 0;
-  const LearnGeometry& g = geometry_;
-  const int reach = static_cast<int>(std::ceil(g.ballRadius + kFootprintReach)) + 1;
   long long changed = 0;
   // A copy of the balls: ShowUnseen looks for balls with the same working space.
   const std::vector<RestingBall> balls = objects_.Balls();
   for (const RestingBall& b : balls) {
-    if (objects_.StillThere(copy, b, g.ballRadius)) continue;
-    const int left = static_cast<int>(std::floor(b.x)) - reach, top = static_cast<int>(std::floor(b.y)) - reach;
-    changed += ShowUnseen(copy, {left, top, 2 * reach + 2, 2 * reach + 2}, hidden);
+    if (!MayShowUnseen(PlaceOf(b)) || objects_.StillThere(copy, b, geometry_.ballRadius)) continue;
+    changed += ShowUnseen(copy, PlaceOf(b), hidden);
   }
   return changed;
 }

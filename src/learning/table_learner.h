@@ -117,9 +117,15 @@ class TableLearner {
   // `copy` must hold `box` grown by a ball's diameter. Nothing votes. Returns how many pixels of the
   // picture in use changed.
   long long ShowUnseen(const Image& copy, PixelBox box, const SampleMask& hidden);
-  // The same round each ball of the latest new scene that `copy` (holding the finder's reach) no
-  // longer shows where it was: a look at the whole table (the smart pocket choice) then sees no
-  // ball where one has gone since the learner last looked.
+  // Whether ShowUnseen could change anything in `box`: a pixel there that no scene has shown yet,
+  // in a phase that shows such pixels. Without one, the trigger need not copy the screen for it.
+  bool MayShowUnseen(PixelBox box) const;
+  // The places of the balls of the latest new scene where a pixel no scene has shown lies (a ball
+  // there since the first look), each a box that ShowUnseen may be given; and ShowUnseen for each
+  // of them that `copy` (holding each box grown by a ball's diameter) no longer shows the ball in:
+  // a look at the whole table (the smart pocket choice) then sees no ball where one has gone since
+  // the learner last looked.
+  std::vector<PixelBox> UnseenBallPlaces() const;
   long long ShowUnseenWhereBallsLeft(const Image& copy, const SampleMask& hidden);
 
   // --- Screenshots: each one a still scene (vyr-cli learn) ---
@@ -174,6 +180,8 @@ class TableLearner {
 
  private:
   FrameOutcome Judge(const Image& frame, FrameOutcome out);
+  // The box round a ball that ShowUnseen looks at for it.
+  PixelBox PlaceOf(const RestingBall& ball) const;
   // Whether the frame's scene is new; a new scene is remembered.
   bool Remember(std::uint64_t sceneHash);
   // The share of the reach in which the frame differs from the picture; `onlySettled` compares
@@ -195,6 +203,8 @@ class TableLearner {
   void Bump() { ++inUseVersion_; }
   bool Settled(std::size_t i) const { return (votes_[i] >> 24) >= static_cast<std::uint32_t>(kSettleVotes); }
   void Recount();
+  // Whether `box` holds a pixel no scene has shown, `hidden` (when given) aside.
+  bool AnyUnseen(PixelBox box, const SampleMask* hidden) const;
   std::size_t Index(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(geometry_.width) + static_cast<std::size_t>(x);
   }
@@ -217,6 +227,8 @@ class TableLearner {
   std::uint64_t inUseVersion_ = 1;
 
   SampleMask hidden_;    // of the frame being judged
+  SampleMask previousHidden_;  // of the frame it is compared with
+  SampleMask stillMask_;       // both: what the stillness test leaves out
   SampleMask ballsMask_, changesMask_;  // of the scene voting: its resting balls, what else changed
   SampleMask voteMask_;  // all that does not vote: hidden_, the balls, the changes
   SceneObjects objects_;

@@ -143,6 +143,9 @@ class Output(ShotsTest):
             self.assertEqual(s["possible"], s["cut_angle"] < 80)
             # The cue ball's path after the contact: from the ghost-ball point off the cushions.
             self.assertIn(s["cue_path_end"], ("ball", "pocket", "length"))
+            # A scratch is exactly a path that ends in a pocket, which it names.
+            self.assertEqual(s["scratch"], s["cue_path_end"] == "pocket")
+            self.assertEqual(s["scratch_pocket"] is not None, s["scratch"])
             self.assertTrue(2 <= len(s["cue_path"]) <= 4, s["cue_path"])
             self.assertLess(math.dist(s["cue_path"][0], s["aim"]), 1.0)
 
@@ -152,9 +155,11 @@ class Output(ShotsTest):
         is_open = [s["possible"] and s["clear"] for s in shots]
         self.assertTrue(is_open[0])
         self.assertEqual(is_open, sorted(is_open, reverse=True))  # the open ones first
-        for group in (True, False):
-            difficulties = [s["difficulty"] for s, o in zip(shots, is_open) if o == group]
-            self.assertEqual(difficulties, sorted(difficulties))
+        # Among the open ones those that scratch come last; each group easiest first.
+        open_order = [(s["scratch"], s["difficulty"]) for s, o in zip(shots, is_open) if o]
+        self.assertEqual(open_order, sorted(open_order))
+        closed = [s["difficulty"] for s, o in zip(shots, is_open) if not o]
+        self.assertEqual(closed, sorted(closed))
         self.assertEqual((shots[0]["pocket"], shots[0]["kind"]), (5, "direct"))
         top_left = next(s for s in shots if s["pocket"] == 1 and s["kind"] == "direct")
         self.assertFalse(top_left["possible"])

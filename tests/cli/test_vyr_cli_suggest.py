@@ -35,12 +35,14 @@ class Suggest(ShotsTest):
         self.assertEqual(len(out["shots"]), 3)
         objects = [tuple(s["object"]) for s in out["shots"]]
         self.assertEqual(len(set(objects)), 3)  # three balls, one shot each
-        difficulties = [s["difficulty"] for s in out["shots"]]
-        self.assertEqual(difficulties, sorted(difficulties))
+        # Those that scratch after those that do not, each group easiest first.
+        order = [(s["scratch"], s["difficulty"]) for s in out["shots"]]
+        self.assertEqual(order, sorted(order))
         for s in out["shots"]:
             self.assertTrue(s["possible"] and s["clear"])
             self.assertTrue(any(math.dist(s["object"], b["centre"]) < 0.01 for b in out["balls"] if b["kind"] != "cue"))
             self.assertIn(s["cue_path_end"], ("ball", "pocket", "length"))
+            self.assertEqual(s["scratch"], s["cue_path_end"] == "pocket")
             self.assertLess(math.dist(s["cue_path"][0], s["aim"]), 1.0)
         # --count: the first K of the same ranking.
         five = self.suggest(self.shot(3, SPREAD), "--count", "5")

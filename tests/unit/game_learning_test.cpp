@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "unit/aimed_game.h"
 #include "unit/game_replay.h"
 
 namespace vyr::testing {
@@ -108,6 +109,25 @@ TEST(PlayedGameWithAWindow, WhatLayUnderTheWindowIsLearnedWithoutTheCueThatLayTh
   long long checked = 0;
   EXPECT_EQ(game.WrongSeenThrice(&checked), 0);
   EXPECT_GT(checked, 100000);
+}
+
+TEST(PlayedGameWithAims, AimsHeldOnTheTableDoNotHoldTheLearningBack) {
+  // Where copies see Vyr's drawing, every aim draws over the table and the next one draws
+  // elsewhere. The player rests the cursor on a ball every 7 s, the automatic mode aims, and the
+  // table is learned about as soon as in the same game without aims.
+  AimedGameSetup setup;
+  setup.layout = 1;
+  setup.seed = 47;
+  AimedGame plain(setup);
+  plain.PlayUntil(120000, true);
+  setup.aimEveryMs = 7000;
+  AimedGame aimed(setup);
+  aimed.PlayUntil(240000, true);
+  ASSERT_GT(plain.LearnedAtMs(), 0);
+  ASSERT_GT(aimed.LearnedAtMs(), 0) << "not learned with aims";
+  EXPECT_GE(aimed.AimsEngaged(), 4);
+  EXPECT_LE(aimed.LearnedAtMs(), plain.LearnedAtMs() * 3 / 2);
+  EXPECT_EQ(aimed.WrongLearned(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, PlayedGame, ::testing::ValuesIn(Matrix()),

@@ -149,6 +149,43 @@ TEST(Learning, WhileLearningTheFinderHasWhatTheScenesShowed) {
   EXPECT_GT(shownOnly, 0);
 }
 
+TEST(Learning, ATriggerCopiesTheScreenForTheLearnerOnlyWhereNothingWasEverShown) {
+  // Each copy of the screen costs a trigger time under Wine. With the built-in picture in use, or
+  // with every pixel round the cursor shown by some scene, F2 copies only what the finder reads,
+  // as without learning; next to a ball that stood there since the first look, it copies more.
+  const std::vector<PlacedBall> balls = {{300, 250, scene::SnookerLook(17)}};
+  const auto copiesOfF2 = [&](LearnDesk& d, int x, int y) {
+    const int before = d.sim.CaptureCount();
+    EXPECT_TRUE(d.F2At(x, y));
+    return d.sim.CaptureCount() - before;
+  };
+  LearnDesk plain(SymmetricTable(kLayout), SymmetricTable(kLayout));
+  plain.app.learning.enabled = false;
+  plain.Show(balls);
+  plain.Ticks(1);
+  const int finderOnly = copiesOfF2(plain, 302, 251);
+
+  LearnDesk builtIn(SymmetricTable(kLayout), SymmetricTable(kLayout));
+  builtIn.Show(balls);
+  builtIn.Ticks(3);
+  ASSERT_EQ(builtIn.Learner().Phase(), LearnPhase::BuiltIn);
+  EXPECT_EQ(copiesOfF2(builtIn, 302, 251), finderOnly);
+
+  LearnDesk learned(TexturedTable(kLayout), SymmetricTable(kLayout));
+  learned.Ticks(1);
+  for (std::uint32_t s = 1; s < 40 && learned.sim.TableText() != "球台：已学会"; ++s) {
+    std::vector<PlacedBall> scene = RandomBalls(kLayout, 6, s, 300, 250, kRadius + 8);
+    scene.push_back(balls[0]);
+    learned.Show(scene);
+    learned.Ticks(2);
+  }
+  ASSERT_EQ(learned.sim.TableText(), "球台：已学会");
+  ASSERT_FALSE(learned.Learner().Decided(300, 250));
+  EXPECT_GT(copiesOfF2(learned, 302, 251), finderOnly);  // the cloth under the ball was never shown
+  learned.Show({{600, 400, scene::SnookerLook(17)}});
+  EXPECT_EQ(copiesOfF2(learned, 602, 401), finderOnly);  // everything round there was
+}
+
 TEST(Learning, ABuiltInPictureThatFitsIsKeptAndLookedAtTwiceAMinute) {
   LearnDesk d(SymmetricTable(kLayout), SymmetricTable(kLayout));
   d.Show(RandomBalls(kLayout, 8, 5));
@@ -201,9 +238,36 @@ TEST(Learning, AFrameCopiedWhileTheWindowMovedIsDropped) {
   EXPECT_EQ(d.Learner().Scenes(), 2);
 }
 
+TEST(Learning, WhilePartOfTheTableIsOffTheScreenTheLineSaysNothingIsLearned) {
+  LearnDesk d(TexturedTable(kLayout), SymmetricTable(kLayout));
+  // Over the right edge of the screen from the first look: the built-in picture is never judged.
+  d.sim.MoveWindow(d.game, {600, kTop, 1400, kTop + 600});
+  d.Show(RandomBalls(kLayout, 6, 1));
+  d.Ticks(3);
+  EXPECT_EQ(d.sim.TableText(), "球台：部分在屏幕外，全部显示后才学习");
+  EXPECT_EQ(d.Learner().Phase(), LearnPhase::Unchecked);
+  // Back on the screen: it looks, learns, and says so.
+  d.sim.MoveWindow(d.game, {kLeft, kTop, kLeft + 800, kTop + 600});
+  d.Ticks(2);
+  int percent = 0;
+  EXPECT_TRUE(IsLearningText(d.sim.TableText(), &percent)) << d.sim.TableText();
+  // Off again while learning: learning waits, and the line says why.
+  d.sim.MoveWindow(d.game, {kLeft, 700, kLeft + 800, 1300});
+  d.PlayScene(5);
+  EXPECT_EQ(d.sim.TableText(), "球台：部分在屏幕外，全部显示后才学习");
+  EXPECT_EQ(d.Learner().Scenes(), 1);
+  // Once learned, the line says so wherever the window goes.
+  d.sim.MoveWindow(d.game, {kLeft, kTop, kLeft + 800, kTop + 600});
+  ASSERT_GE(d.PlayUntil("球台：已学会", 40, 10), 0);
+  d.sim.MoveWindow(d.game, {-200, kTop, 600, kTop + 600});
+  d.Ticks(2);
+  EXPECT_EQ(d.sim.TableText(), "球台：已学会");
+}
+
 struct FaultCase {
   const char* name;
   SimDesktop::FileFault fault;
+  const char* line;  // what the second line says while saves fail
 };
 
 class FailingSaves : public ::testing::TestWithParam<FaultCase> {};
@@ -213,13 +277,13 @@ TEST_P(FailingSaves, LearningGoesOnInMemoryAndALaterSaveSucceeds) {
   d.sim.SetFileFault(GetParam().fault);
   d.Ticks(1);
   for (std::uint32_t s = 1; s <= static_cast<std::uint32_t>(kSaveEveryScenesLearning); ++s) d.PlayScene(s);
-  EXPECT_EQ(d.sim.TableText(), "球台：无法保存");
+  EXPECT_EQ(d.sim.TableText(), GetParam().line);
   EXPECT_FALSE(d.app.learning.layouts[kLayout].saveError.empty());
   // It learns all the same, and the finder uses what it learned.
   for (std::uint32_t s = 10; s < 50 && d.Learner().Phase() != LearnPhase::Learned; ++s) d.PlayScene(s);
   ASSERT_EQ(d.Learner().Phase(), LearnPhase::Learned);
   EXPECT_EQ(d.FinderPicture(), d.table);
-  EXPECT_EQ(d.sim.TableText(), "球台：无法保存");
+  EXPECT_EQ(d.sim.TableText(), GetParam().line);
   EXPECT_TRUE(d.sim.Files().empty());
   // The disk has room again: the next check's scene is saved.
   d.sim.SetFileFault(SimDesktop::FileFault::None);
@@ -233,8 +297,11 @@ TEST_P(FailingSaves, LearningGoesOnInMemoryAndALaterSaveSucceeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailingSaves,
-                         ::testing::Values(FaultCase{"disk_full", SimDesktop::FileFault::DiskFull},
-                                           FaultCase{"read_only", SimDesktop::FileFault::ReadOnly}),
+                         ::testing::Values(FaultCase{"disk_full", SimDesktop::FileFault::DiskFull, "球台：无法保存"},
+                                           FaultCase{"read_only", SimDesktop::FileFault::ReadOnly, "球台：无法保存"},
+                                           // The folder is a link elsewhere: the line says so.
+                                           FaultCase{"folder_linked", SimDesktop::FileFault::Linked,
+                                                     "球台：无法保存，文件夹链接到别处"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Learning, TheRelearnButtonForgetsTheCurrentTable) {

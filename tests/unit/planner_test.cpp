@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include "aiming/planner.h"
 #include "tracking/tracking.h"
@@ -228,22 +229,23 @@ TEST(Planner, TheTangentLineAndTheScratch) {
   EXPECT_NEAR(std::hypot(stopped->tangentTo.x - between.x, stopped->tangentTo.y - between.y), 2 * kR, 1e-6);
 }
 
-TEST(Planner, OpenShotsFirstEachGroupEasiestFirst) {
+TEST(Planner, OpenShotsFirstThoseThatScratchLastEachGroupEasiestFirst) {
   const PlanTable t = EightBall();
   const auto shots = PlanShots(t, {300, 250}, {330, 330}, {{250, 180}, {500, 300}});
   ASSERT_GT(shots.size(), 6u);
-  bool closedSeen = false;
+  // The groups in order: open and clean, open and scratching, the rest.
+  const auto group = [](const PlannedShot& s) { return !s.Open() ? 2 : s.scratch ? 1 : 0; };
+  std::set<int> groups;
   for (std::size_t i = 0; i < shots.size(); ++i) {
-    if (!shots[i].Open()) closedSeen = true;
-    if (closedSeen) {
-      EXPECT_FALSE(shots[i].Open()) << i;
-    }
-    if (i > 0 && shots[i].Open() == shots[i - 1].Open()) {
+    groups.insert(group(shots[i]));
+    if (i == 0) continue;
+    EXPECT_LE(group(shots[i - 1]), group(shots[i])) << i;
+    if (group(shots[i]) == group(shots[i - 1])) {
       EXPECT_GE(shots[i].difficulty, shots[i - 1].difficulty) << i;
     }
   }
   EXPECT_TRUE(shots.front().Open());
-  EXPECT_TRUE(closedSeen);
+  EXPECT_TRUE(groups.count(2));
 }
 
 TEST(Planner, ABallOnAPocketPointHasNoStraightShotThere) {

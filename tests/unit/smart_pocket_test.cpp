@@ -82,7 +82,7 @@ TEST(SmartPocket, OnChoosesAFarPocketWhenTheNearestIsBehindTheBall) {
   // Past the contact, off the cushions: every leg of the cue ball's path, and nothing more.
   const PlannedShot& chosen = a.smart.shots.front();
   ASSERT_EQ(chosen.pocket, 5);
-  const CuePath path = FollowCueBall(PlanTableFor(d.app.tracking.pocketTable, kR), chosen, a.smart.cue, a.smart.others);
+  const CuePath& path = chosen.cuePath;
   ASSERT_GE(path.points.size(), 3u);  // at least one cushion on this table
   for (std::size_t i = 1; i < path.points.size(); ++i) {
     const Vec2 p = path.points[i - 1], q = path.points[i];
@@ -224,20 +224,29 @@ TEST(SmartPocket, SwitchedOffDuringAnAimTheAimIsTodays) {
   for (const Colour c : {kShotOpen, kShotClosed, kCuePath, kTangent, kScratch}) EXPECT_EQ(d.Count(c), 0);
 }
 
-TEST(SmartPocket, TheScratchMark) {
+TEST(SmartPocket, AScratchComesLastAndIsDrawnWhenThePlayerChoosesIt) {
   // Into the top-left pocket from (200, 210) with the cue ball at (350, 240): the cue ball runs on
-  // into the bottom-left pocket.
+  // into the bottom-left pocket. The first choice is a shot that keeps the cue ball on the table.
   SmartDesk d(true);
   d.Ball(200, 210);
   d.Cue(350, 240);
   d.Solve(200, 210);
-  ASSERT_EQ(d.app.aim.selectedPocket, 1);
-  EXPECT_TRUE(d.Drew(CircleOp(56, 412, 1.5f * kR, kScratch)));
-  // The mark follows the aim loop's drawing too.
-  d.PointAt(d.app.aim.aimX[1], d.app.aim.aimY[1] + 1);
+  const AimState& a = d.app.aim;
+  const PlannedShot* scratch = nullptr;
+  for (const PlannedShot& s : a.smart.shots) {
+    if (s.pocket == 1 && s.cushion == Cushion::None) scratch = &s;
+  }
+  ASSERT_TRUE(scratch != nullptr);
+  ASSERT_TRUE(scratch->Open());
+  ASSERT_TRUE(scratch->scratch);
+  EXPECT_EQ(scratch->scratchPocket, 4);
+  EXPECT_NE(a.selectedPocket, 1);
+  EXPECT_EQ(d.Count(kScratch), 0);
+  // The player chooses it: it is drawn with the mark on the pocket the cue ball follows into.
+  d.PointAt(a.aimX[1], a.aimY[1] + 1);
   d.drawing.clear();
   d.AimTick();
-  EXPECT_EQ(d.app.aim.selectedPocket, 1);
+  EXPECT_EQ(a.selectedPocket, 1);
   EXPECT_TRUE(d.Drew(CircleOp(56, 412, 1.5f * kR, kScratch)));
 }
 

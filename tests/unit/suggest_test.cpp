@@ -123,14 +123,75 @@ TEST(SuggestShots, EasiestFirstOneShotABallOnlyOpenOnes) {
     }
     const auto& b = seen.balls[static_cast<std::size_t>(all[i].ball)];
     EXPECT_DOUBLE_EQ(PlanShots(EightBall(), {b.x, b.y}, {300, 200}, others).front().difficulty, all[i].shot.difficulty);
-    ASSERT_GE(all[i].cuePath.points.size(), 2u);
-    EXPECT_EQ(all[i].cuePath.points.front(), all[i].shot.aim);
+    ASSERT_GE(all[i].shot.cuePath.points.size(), 2u);
+    EXPECT_EQ(all[i].shot.cuePath.points.front(), all[i].shot.aim);
   }
   // K of them: the first K.
   const auto two = SuggestShots(EightBall(), seen, 3, TargetGroup::All, 2);
   ASSERT_EQ(two.size(), 2u);
   EXPECT_EQ(two[0].ball, all[0].ball);
   EXPECT_EQ(two[1].ball, all[1].ball);
+}
+
+// A table of the cue ball and `count` object balls at random places on the cloth of the standard
+// 8-ball table, none touching another (the same places for a seed on every compiler).
+SeenBalls RandomTable(std::uint32_t seed, int count) {
+  std::uint32_t state = seed * 2654435761u + 1;
+  const auto next = [&](double low, double high) {
+    state = state * 1664525u + 1013904223u;
+    return low + (high - low) * static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
+  };
+  std::vector<SeenBall> balls;
+  while (static_cast<int>(balls.size()) <= count) {
+    const Vec2 p{next(56 + kR, 743 - kR), next(81 + kR, 412 - kR)};
+    const bool apart = std::all_of(balls.begin(), balls.end(), [&](const SeenBall& b) { return std::hypot(b.x - p.x, b.y - p.y) > 2.2 * kR; });
+    if (!apart) continue;
+    balls.push_back(Ball(p.x, p.y, balls.empty() ? BallKind::Cue : balls.size() % 2 ? BallKind::Solid : BallKind::Stripe));
+  }
+  return Table(balls);
+}
+
+TEST(SuggestShots, AShotThatScratchesComesAfterEveryOneThatDoesNot) {
+  // On generated tables: a shot scratches exactly when its cue ball's path ends in a pocket, and
+  // among the shots offered (F10's, and each ball's own for 智能选袋) every one that scratches
+  // comes after every one that does not; within each group the easier first.
+  int tablesWithBoth = 0;
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const SeenBalls seen = RandomTable(seed, 9);
+    const auto offered = SuggestShots(EightBall(), seen, 3, TargetGroup::All, 99);
+    bool clean = false, scratched = false;
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+      const PlannedShot& s = offered[i].shot;
+      EXPECT_EQ(s.scratch, s.cuePath.end == CuePathEnd::Pocket);
+      EXPECT_EQ(s.scratchPocket, s.scratch ? s.cuePath.pocket : 0);
+      clean = clean || !s.scratch;
+      scratched = scratched || s.scratch;
+      if (i > 0) {
+        const PlannedShot& before = offered[i - 1].shot;
+        EXPECT_TRUE(!before.scratch || s.scratch) << "a scratch before a clean shot at " << i;
+        if (before.scratch == s.scratch) {
+          EXPECT_LE(before.difficulty, s.difficulty) << i;
+        }
+      }
+    }
+    tablesWithBoth += clean && scratched ? 1 : 0;
+    // Each ball's own shots: the open ones that scratch after the open ones that do not.
+    for (int b = 1; b < static_cast<int>(seen.balls.size()); ++b) {
+      std::vector<Vec2> others;
+      for (int j = 1; j < static_cast<int>(seen.balls.size()); ++j) {
+        if (j != b) others.push_back({seen.balls[static_cast<std::size_t>(j)].x, seen.balls[static_cast<std::size_t>(j)].y});
+      }
+      const auto& ball = seen.balls[static_cast<std::size_t>(b)];
+      const auto shots = PlanShots(EightBall(), {ball.x, ball.y}, {seen.balls[0].x, seen.balls[0].y}, others);
+      for (std::size_t i = 1; i < shots.size(); ++i) {
+        if (shots[i].Open() && shots[i - 1].Open()) {
+          EXPECT_TRUE(!shots[i - 1].scratch || shots[i].scratch) << "ball " << b << ", shot " << i;
+        }
+      }
+    }
+  }
+  EXPECT_GE(tablesWithBoth, 10);  // the order was put to the test
 }
 
 // A shot whose object ball leaves G at `outDegrees` (0: to the right, 90: down) for a cue ball
@@ -180,7 +241,8 @@ TEST(FollowCueBall, OffTheCushionsIntoABallOrAPocket) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const CuePath path = FollowCueBall(t, ShotAt(c.g, c.outDegrees), c.cue, c.others);
+    const PlannedShot shot = ShotAt(c.g, c.outDegrees);
+    const CuePath path = FollowCueBall(t, shot.aim, shot.target, c.cue, c.others);
     EXPECT_EQ(path.end, c.end);
     if (!c.points.empty()) {
       ASSERT_EQ(path.points.size(), c.points.size());

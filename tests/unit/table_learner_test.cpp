@@ -110,6 +110,39 @@ TEST(TableLearner, OnlyStillFramesOfNewScenesCount) {
   EXPECT_EQ(learner.Scenes(), 2);
 }
 
+TEST(TableLearner, WhatAFrameHidOrTheNextOneHidesIsNoMovement) {
+  // Vyr's drawing (a ring and a line where copies see the overlay) changes between two looks at
+  // the same scene: it went, came, or moved on to another ball. Where either look hid it, the
+  // table did not move.
+  const Image table = TexturedTable(kLayout);
+  TableLearner learner(kLayout, SymmetricTable(kLayout));
+  const Image scene = Scene(table, kLayout, RandomBalls(kLayout, 5, 1));
+  const auto drawn = [&](PixelBox box) {
+    Image frame = scene;
+    frame.FillRect(box.left, box.top, box.width, box.height, 0x0000FF);
+    return frame;
+  };
+  const auto hiding = [&](PixelBox box) {
+    SampleMask mask(learner.Geometry().width, learner.Geometry().height);
+    mask.AddBox(box);
+    return mask;
+  };
+  const PixelBox ring{300, 200, 30, 30}, elsewhere{500, 260, 30, 30};
+  learner.FrameBuffer() = drawn(ring);
+  EXPECT_EQ(learner.TakeFrame(hiding(ring)).kind, Kind::NoPrevious);
+  learner.FrameBuffer() = scene;  // the drawing went
+  EXPECT_TRUE(learner.TakeFrame().judged);
+  learner.FrameBuffer() = drawn(elsewhere);  // and came back elsewhere
+  EXPECT_TRUE(learner.TakeFrame(hiding(elsewhere)).judged);
+  learner.FrameBuffer() = drawn(ring);  // moved on
+  EXPECT_TRUE(learner.TakeFrame(hiding(ring)).judged);
+  // A change where neither look hid anything is movement still.
+  Image moved = drawn(ring);
+  moved.FillRect(100, 300, 4, 4, 0x00FFFF);
+  learner.FrameBuffer() = moved;
+  EXPECT_EQ(learner.TakeFrame(hiding(ring)).kind, Kind::Moving);
+}
+
 TEST(TableLearner, ABuiltInPictureThatFitsNeedsNoLearning) {
   const Image table = SymmetricTable(kLayout);
   TableLearner fits(kLayout, table);

@@ -44,7 +44,8 @@ std::string_view CuePathEndName(CuePathEnd end) {
 }
 
 // A shot's keys, inside an object the caller opened.
-void WriteShotKeys(Json& json, const PlannedShot& s, const CuePath& path, std::optional<Point16> cursor = {}) {
+void WriteShotKeys(Json& json, const PlannedShot& s, std::optional<Point16> cursor = {}) {
+  const CuePath& path = s.cuePath;
   json.Key("pocket").Int(s.pocket);
   json.Key("kind").String(s.cushion == Cushion::None ? "direct" : "bank");
   json.Key("cushion");
@@ -167,10 +168,9 @@ void Shots(const CommandLine& a, Json& json) {
   }
   json.Key("shots").BeginArray();
   if (found && app.aim.smart.ready) {
-    const PlanTable table = PlanTableFor(app.tracking.pocketTable, static_cast<double>(t.r));
     for (const PlannedShot& s : app.aim.smart.shots) {
       json.BeginObject();
-      WriteShotKeys(json, s, FollowCueBall(table, s, app.aim.smart.cue, app.aim.smart.others));
+      WriteShotKeys(json, s);
       json.EndObject();
     }
   }
@@ -211,7 +211,7 @@ void Suggest(const CommandLine& a, Json& json) {
     json.BeginObject();
     json.Key("object");
     Point(json, {b.x, b.y});
-    WriteShotKeys(json, s.shot, s.cuePath,
+    WriteShotKeys(json, s.shot,
                   SuggestedAimPoint(t.app.tracking.pocketTable, t.r, {b.x, b.y}, s.shot, cue, others));
     json.EndObject();
   }

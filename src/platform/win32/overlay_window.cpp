@@ -1,8 +1,11 @@
 #include "platform/win32/overlay_window.h"
 
+#include "platform/win32/icons.h"
+
 #include <algorithm>
 #include <vector>
 
+#include "platform/blank_watch.h"
 #include "platform/win32/copy_exclusion.h"
 
 namespace vyr::win32 {
@@ -32,6 +35,8 @@ bool OverlayWindow::EnsureCreated(HINSTANCE instance) {
     wc.lpfnWndProc = &OverlayWindow::WindowProc;
     wc.hInstance = instance;
     wc.hbrBackground = background;
+    wc.hIcon = ClassIcon();
+    wc.hIconSm = SmallClassIcon();
     wc.lpszClassName = kOverlayClass;
     atom = RegisterClassExW(&wc);
     if (atom == 0) return false;
@@ -56,13 +61,10 @@ void OverlayWindow::SetBlank(HINSTANCE instance, BlankFor who, bool blank, Pixel
   if (!EnsureCreated(instance)) return;
   const bool was = Blank();
   (who == BlankFor::Program ? blankForProgram_ : blankForOther_) = blank;
-  if (Blank() && !screenBlank_) {
-    // Also when a request comes in while the window is still going blank for another (the wait
-    // looks at the queue): each returns once the screen shows it blank.
-    GoBlank();
-    screenBlank_ = true;
+  if (who == BlankFor::Other && blank) {
+    // The other program copies as soon as it has the answer, whatever part it copies.
+    GoBlank({0, 0, back_.Width(), back_.Height()});
   } else if (was && !Blank()) {
-    screenBlank_ = false;
     // What the surface holds, and what was presented meanwhile, shows again.
     const PixelBox again = UnionBox(presentedWhileBlank_, drawn);
     presentedWhileBlank_ = {};
@@ -73,61 +75,75 @@ void OverlayWindow::SetBlank(HINSTANCE instance, BlankFor who, bool blank, Pixel
   }
 }
 
-void OverlayWindow::GoBlank() {
-  const PixelBox box = ClipBox(painted_, back_.Width(), back_.Height());
-  painted_ = {};
+void OverlayWindow::ClearFromScreen(HINSTANCE instance, RECT screenArea) {
+  if (!EnsureCreated(instance) || !Blank()) return;
+  POINT origin{0, 0};
+  ClientToScreen(window_, &origin);
+  const long long left = static_cast<long long>(screenArea.left) - origin.x;
+  const long long top = static_cast<long long>(screenArea.top) - origin.y;
+  const long long width = static_cast<long long>(screenArea.right) - screenArea.left;
+  const long long height = static_cast<long long>(screenArea.bottom) - screenArea.top;
+  // Only where the window lies: a copy beside it needs nothing.
+  const auto clamp = [](long long v) { return static_cast<int>(std::clamp(v, -(1LL << 24), 1LL << 24)); };
+  GoBlank(ClipBox({clamp(left), clamp(top), clamp(width), clamp(height)}, back_.Width(), back_.Height()));
+}
+
+namespace {
+
+// Has the window system show what this thread's windows last painted. Wine sends a window's
+// pixels to the screen when its thread waits for input; a look at the queue that finds a message
+// waiting (the key release of the hot key being handled) sends nothing, a wait of no time always
+// does. Elsewhere it returns at once.
+void ShowWhatWasPainted() {
+  MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  GdiFlush();
+}
+
+// What the screen shows at the samples (window pixels; `origin`: the window's top-left corner on
+// the screen).
+std::vector<Colour> ScreenAt(const std::vector<BlankSample>& samples, POINT origin) {
+  std::vector<Colour> colours;
+  WindowDC screen(nullptr);
+  if (!screen) return colours;
+  colours.reserve(samples.size());
+  for (const BlankSample& s : samples) colours.push_back(GetPixel(screen.get(), origin.x + s.x, origin.y + s.y));
+  return colours;
+}
+
+}  // namespace
+
+void OverlayWindow::GoBlank(PixelBox area) {
+  const PixelBox box = ClipBox(IntersectBox(painted_, area), back_.Width(), back_.Height());
   if (box.Empty() || back_.Bits() == nullptr) return;
-  // A few of the pixels the window last painted, spread over its drawing: the screen shows the
-  // window blank once none of them shows there any more. (The section holds blue in the low byte.)
+  // What the window painted shows on the screen now, or never will: a paint that took a drawing
+  // away went to the screen at once (Paint). A few of the pixels the window last painted there,
+  // spread over its drawing, and those of them the screen shows. (The section holds blue in the
+  // low byte.)
   const auto colourAt = [&](int x, int y) {
     const DWORD v = back_.Bits()[static_cast<std::size_t>(y) * static_cast<std::size_t>(back_.Width()) +
                                  static_cast<std::size_t>(x)];
     return static_cast<Colour>(((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu));
   };
-  struct Sample {
-    int x, y;
-    Colour colour;
-  };
-  long long drawnPixels = 0;
-  for (int y = box.top; y < box.top + box.height; ++y) {
-    for (int x = box.left; x < box.left + box.width; ++x) drawnPixels += colourAt(x, y) != kSeeThrough ? 1 : 0;
-  }
-  constexpr long long kSamples = 16;
-  const long long every = std::max(1LL, drawnPixels / kSamples);
-  std::vector<Sample> samples;
-  long long seen = 0;
-  for (int y = box.top; y < box.top + box.height && static_cast<long long>(samples.size()) < kSamples; ++y) {
-    for (int x = box.left; x < box.left + box.width; ++x) {
-      const Colour c = colourAt(x, y);
-      if (c != kSeeThrough && seen++ % every == 0) samples.push_back({x, y, c});
-    }
-  }
-  RECT area{box.left, box.top, box.left + box.width, box.top + box.height};
-  RedrawWindow(window_, &area, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
-  GdiFlush();
-  if (samples.empty() || !IsWindowVisible(window_)) return;
+  constexpr std::size_t kSamples = 3;
+  const std::vector<BlankSample> samples = DrawnSamples(box, kSamples, kSeeThrough, colourAt);
+  if (IntersectBox(painted_, area) == painted_) painted_ = {};
+  if (samples.empty()) return;  // nothing drawn there
   POINT origin{0, 0};
   ClientToScreen(window_, &origin);
-  // The window system shows the new pixels a moment later (a frame of the compositor; Wine sends
-  // a window's pixels to the screen when its thread looks at its queue): look at the queue, without
-  // taking a message, and wait for them, but never long.
-  const ULONGLONG deadline = GetTickCount64() + 100;
-  for (;;) {
-    MSG msg;
-    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
-    bool gone = true;
-    {
-      WindowDC screen(nullptr);
-      if (!screen) return;
-      for (const Sample& sample : samples) {
-        if (GetPixel(screen.get(), origin.x + sample.x, origin.y + sample.y) == sample.colour) {
-          gone = false;
-          break;
-        }
-      }
-    }
-    if (gone || GetTickCount64() >= deadline) return;
-    Sleep(1);
+  const bool visible = IsWindowVisible(window_) != FALSE;
+  const std::vector<BlankSample> watched = visible ? ShownSamples(samples, ScreenAt(samples, origin))
+                                                   : std::vector<BlankSample>{};
+  // The repaint goes to the screen at once (Paint), where the window system allows.
+  RECT rect{box.left, box.top, box.left + box.width, box.top + box.height};
+  RedrawWindow(window_, &rect, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+  // Or a moment later (the window system's own work, a frame of the compositor): look again at
+  // once for a couple of milliseconds, then every millisecond, never long.
+  const ULONGLONG start = GetTickCount64();
+  while (!watched.empty() && !ShowsRepaint(watched, ScreenAt(watched, origin))) {
+    const ULONGLONG waited = GetTickCount64() - start;
+    if (waited >= 100) break;
+    if (waited >= 2) Sleep(1);
+    ShowWhatWasPainted();
   }
 }
 
@@ -137,8 +153,16 @@ void OverlayWindow::Present(HINSTANCE instance, const Image& surface, PixelBox c
   if (changed.Empty()) return;
   // While blank, the change shows when the blank ends.
   if (Blank()) presentedWhileBlank_ = UnionBox(presentedWhileBlank_, changed);
+  // One repaint for the drawings of one piece of work (ShowPresented): each asking the window
+  // system costs a round trip.
+  pending_ = UnionBox(pending_, changed);
+}
+
+void OverlayWindow::ShowPresented() {
+  if (pending_.Empty() || window_ == nullptr) return;
   // Only the changed pixels are converted and copied when the window paints.
-  const RECT area{changed.left, changed.top, changed.left + changed.width, changed.top + changed.height};
+  const RECT area{pending_.left, pending_.top, pending_.left + pending_.width, pending_.top + pending_.height};
+  pending_ = {};
   InvalidateRect(window_, &area, FALSE);
 }
 
@@ -190,6 +214,7 @@ LRESULT CALLBACK OverlayWindow::WindowProc(HWND window, UINT message, WPARAM wPa
 }
 
 void OverlayWindow::Paint() {
+  bool erased = false;  // a pixel of a drawing became see-through
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window_, &ps);
   RECT client{};
@@ -210,7 +235,9 @@ void OverlayWindow::Paint() {
       DWORD* row = back_.Bits() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
       for (int x = x0; x < x1; ++x) {
         const Colour c = !Blank() && surface_ != nullptr && surface_->Contains(x, y) ? surface_->At(x, y) : kSeeThrough;
-        row[x] = ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+        const DWORD v = ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+        erased = erased || (c == kSeeThrough && row[x] != kSeeThroughBgr);
+        row[x] = v;
         drew = drew || c != kSeeThrough;
       }
     }
@@ -222,6 +249,9 @@ void OverlayWindow::Paint() {
            memory.get(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
   }
   EndPaint(window_, &ps);
+  // A drawing taken away leaves the screen now, not when the thread next waits for input: a copy
+  // of the screen right after finds the window's pixels as it last painted them (GoBlank).
+  if (erased) ShowWhatWasPainted();
 }
 
 }  // namespace vyr::win32
