@@ -608,20 +608,38 @@ TEST(TableLearner, ARoundLogoShowingTheClothIsLearnedWithTheTable) {
   ExpectLearnedPixelsTrue(learner, table);
 }
 
-TEST(TableLearner, ADiscDrawnLikeABallIsNeverVoted) {
-  // A disc of a ball's size and of one colour printed on the cloth looks like a ball of that colour
-  // at rest: through 200 shots it holds back its own pixels, never voted into the table, and they
-  // count as learned as a ball's do.
+// Discs printed on the cloth that look exactly like balls (a logo of a ball's size and colour, a
+// cloth with printed balls): each holds back its own pixels as a ball at rest would, through many
+// shots, never voted into the table, and they count as learned as a ball's do.
+struct PrintedBallsCase {
+  const char* name;
+  int prints;
+  int shots;
+};
+
+class PrintedBalls : public ::testing::TestWithParam<PrintedBallsCase> {};
+
+TEST_P(PrintedBalls, AreNeverVoted) {
+  const PrintedBallsCase& c = GetParam();
   Image table = TexturedTable(kLayout);
-  scene::DrawBall(table, kSpotX, kSpotY, kRadius, scene::BallLook{0x5AC8E6, false, 0}, scene::BallDrawing{true, scene::BallEdge::Covered});
+  std::vector<std::pair<double, double>> printed{{kSpotX, kSpotY}};
+  for (int i = 1; i < c.prints; ++i) printed.emplace_back(kSpotX + 90.0 * i, kSpotY + 40.0 * (i % 3));
+  for (std::size_t i = 0; i < printed.size(); ++i) {
+    scene::DrawShadedBall(table, printed[i].first, printed[i].second, kRadius, scene::EightBallLook(static_cast<int>(i) + 3));
+  }
   TableLearner learner(kLayout, SymmetricTable(kLayout));
   const int scenes = PlayScenes(learner, table, 40);
   ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
-  PlayScenes(learner, table, 200 - scenes, {}, 400, false);
+  PlayScenes(learner, table, c.shots - scenes, {}, 400, false);
   EXPECT_FALSE(SpotDecided(learner));
   EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
   ExpectLearnedPixelsTrue(learner, table);
 }
+
+INSTANTIATE_TEST_SUITE_P(TableLearner, PrintedBalls,
+                         ::testing::Values(PrintedBallsCase{"a_logo_of_a_balls_size_and_colour", 1, 200},
+                                           PrintedBallsCase{"a_cloth_with_printed_balls", 5, 80}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(TableLearner, AScreenFullOfBallsVotesNothingWrong) {
   // A scene that shows nothing but touching balls over the whole cloth: each one is left out, and
