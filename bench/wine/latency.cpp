@@ -9,12 +9,23 @@
 //   latency hotkey COUNT                 a hot key of this program to its own window, in milliseconds
 //   latency cursor X Y COUNT             a cursor placement of this program, until it reads back
 //   latency copy LEFT TOP W H COUNT      one copy of a W x H box of the screen into memory, in ms
+//   latency counters PID                 what the process holds now, as Windows counts it: its private
+//                                        bytes, working set, handles, threads and GDI and USER objects
+//                                        (one JSON object; -1 where the system does not say)
+//   latency start EXE MS                 starts EXE and times how soon its main window (class VyrMain)
+//                                        answers a message, then how long each answer takes, one every
+//                                        20 ms, for MS milliseconds: the first figure is the start's
 //
 // Each prints one JSON array of the times, one per try.
 
 #include <windows.h>
 
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -222,9 +233,124 @@ int Copy(int left, int top, int width, int height, int count) {
   return 0;
 }
 
+// Starts `exe`; the time until a window of Vyr's class answers WM_NULL, then the round trip of a
+// WM_NULL every 20 ms for `milliseconds`.
+int Start(const std::wstring& exe, int milliseconds) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"\"" + exe + L"\"";
+  const double start = Now();
+  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    std::fprintf(stderr, "latency: cannot start the program (%lu)\n", GetLastError());
+    return 1;
+  }
+  CloseHandle(process.hThread);
+  std::vector<double> times;
+  DWORD_PTR result = 0;
+  HWND window = nullptr;
+  for (;;) {
+    if (Now() - start > 60000 || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
+      std::fprintf(stderr, "latency: no window answered\n");
+      CloseHandle(process.hProcess);
+      return 1;
+    }
+    window = FindWindowW(L"VyrMain", nullptr);
+    DWORD owner = 0;
+    if (window != nullptr) GetWindowThreadProcessId(window, &owner);
+    if (window != nullptr && owner == process.dwProcessId &&
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result) != 0) {
+      break;
+    }
+    Sleep(5);
+  }
+  times.push_back(Now() - start);
+  const double until = Now() + milliseconds;
+  while (Now() < until) {
+    const double sent = Now();
+    if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result) == 0) break;
+    times.push_back(Now() - sent);
+    Sleep(20);
+  }
+  CloseHandle(process.hProcess);
+  Print(times);
+  return 0;
+}
+
+// The handles the process holds, counted in the system's list of every handle (which Wine keeps
+// where it does not answer GetProcessHandleCount); -1 when the system gives no list.
+long long HandlesInSystemList(DWORD pid) {
+  struct Entry {  // SYSTEM_HANDLE_TABLE_ENTRY_INFO
+    ULONG processId;
+    UCHAR objectType, flags;
+    USHORT handle;
+    PVOID object;
+    ACCESS_MASK access;
+  };
+  using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+  const auto query = reinterpret_cast<QueryFn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (query == nullptr) return -1;
+  constexpr ULONG kSystemHandleInformation = 16;
+  std::vector<unsigned char> buffer(1 << 20);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    ULONG needed = 0;
+    const LONG status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+    if (status == 0) {
+      ULONG count = 0;
+      std::memcpy(&count, buffer.data(), sizeof count);
+      const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(ULONG_PTR));
+      long long mine = 0;
+      for (ULONG i = 0; i < count && sizeof(ULONG_PTR) + (i + 1) * sizeof(Entry) <= buffer.size(); ++i) mine += entries[i].processId == pid;
+      return mine;
+    }
+    if (status != static_cast<LONG>(0xC0000004)) return -1;  // STATUS_INFO_LENGTH_MISMATCH: a larger buffer
+    buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 4096));
+  }
+  return -1;
+}
+
+// What the process holds, as Windows counts it.
+int Counters(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (process == nullptr) process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) {
+    std::fprintf(stderr, "latency: no process %lu (%lu)\n", pid, GetLastError());
+    return 1;
+  }
+  PROCESS_MEMORY_COUNTERS_EX memory{};
+  memory.cb = sizeof memory;
+  long long privateBytes = -1, workingSet = -1;
+  if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory)) {
+    privateBytes = static_cast<long long>(memory.PrivateUsage);
+    workingSet = static_cast<long long>(memory.WorkingSetSize);
+  }
+  DWORD handles = 0;
+  long long handleCount = GetProcessHandleCount(process, &handles) ? static_cast<long long>(handles) : -1;
+  if (handleCount <= 0) handleCount = HandlesInSystemList(pid);
+  long long threads = -1;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot != INVALID_HANDLE_VALUE) {
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    threads = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+      threads += entry.th32OwnerProcessID == pid;
+    }
+    CloseHandle(snapshot);
+  }
+  const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS), user = GetGuiResources(process, GR_USEROBJECTS);
+  std::printf("{\"private\": %lld, \"working_set\": %lld, \"handles\": %lld, \"threads\": %lld, \"gdi\": %lu, \"user\": %lu}\n",
+              privateBytes, workingSet, handleCount, threads, gdi, user);
+  CloseHandle(process);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wstring(argv[1]) == L"counters") return Counters(static_cast<DWORD>(_wtoi(argv[2])));
+  if (argc == 4 && std::wstring(argv[1]) == L"start") return Start(argv[2], _wtoi(argv[3]));
   std::vector<int> n;
   for (int i = 2; i < argc; ++i) n.push_back(_wtoi(argv[i]));
   const std::wstring command = argc > 1 ? argv[1] : L"";
@@ -234,6 +360,8 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"hotkey" && n.size() == 1) return HotKey(n[0]);
   if (command == L"cursor" && n.size() == 3) return Cursor(n[0], n[1], n[2]);
   if (command == L"copy" && n.size() == 5) return Copy(n[0], n[1], n[2], n[3], n[4]);
-  std::fprintf(stderr, "usage: latency f2|f2-again X Y AWAY_X AWAY_Y COUNT | f10 X Y COUNT | hotkey COUNT | copy LEFT TOP W H COUNT\n");
+  std::fprintf(stderr,
+               "usage: latency f2|f2-again X Y AWAY_X AWAY_Y COUNT | f10 X Y COUNT | hotkey COUNT | "
+               "copy LEFT TOP W H COUNT | counters PID | start EXE MS\n");
   return 2;
 }

@@ -86,6 +86,28 @@ constexpr int ScaleToDpi(int layoutPixels, int dpi) {
   return static_cast<int>(scaled >= 0 ? (scaled + half) / kLayoutDpi : -((-scaled + half) / kLayoutDpi));
 }
 
+// The scales Windows offers a monitor: 100 % to 500 %.
+inline constexpr int kLeastDpi = 96;
+inline constexpr int kMostDpi = 480;
+// The DPI the system reports, as Vyr takes it: one Windows offers counts as it is; anything else
+// (0, 1, 65535, a negative value read as a huge one: a broken or hostile setting) counts as 96.
+constexpr int UsableDpi(long long dpi) { return dpi >= kLeastDpi && dpi <= kMostDpi ? static_cast<int>(dpi) : kLayoutDpi; }
+
+// The DPI the main window is laid out for on a monitor whose work area (the screen less the
+// taskbar) is this large: `dpi`, or the largest one below it at which the whole window fits in that
+// area. A work area too small for the window even at 96 DPI scales it down further (to 1/4 at
+// most); one of no size says nothing and leaves `dpi` as it is.
+constexpr int FittingDpi(int dpi, long long workWidth, long long workHeight, int layoutWidth, int layoutHeight) {
+  if (workWidth <= 0 || workHeight <= 0 || layoutWidth <= 0 || layoutHeight <= 0) return dpi;
+  constexpr int kSmallestDpi = kLayoutDpi / 4;
+  int fitting = dpi;
+  while (fitting > kSmallestDpi &&
+         (ScaleToDpi(layoutWidth, fitting) > workWidth || ScaleToDpi(layoutHeight, fitting) > workHeight)) {
+    --fitting;
+  }
+  return fitting;
+}
+
 // Where a control lies on a screen of this DPI: both of its edges scaled, so that controls that
 // meet at 96 DPI meet at every DPI. A width of 0 (the width follows the text) stays 0.
 struct ControlPlace {

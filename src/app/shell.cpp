@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/window_place.h"
 
 namespace vyr {
 namespace {
@@ -80,16 +81,31 @@ void ShowMainWindow(App& app) {
   Platform& p = app.platform;
   const StoredValue stored = p.ReadSetting(SettingsSection::Own, kKeyWindowPlace);
   const auto place = stored.state == StoredValue::State::Text ? ParsePlace(stored.text) : std::nullopt;
-  if (!place) {
+  // The game's window, where it is open: Vyr's never lands over it.
+  std::optional<ScreenRect> game;
+  if (const WindowId window = p.FindWindowByTitle(std::string(kGameWindowTitle)); window != 0) game = p.WindowRect(window);
+  if (!place && !game) {
     p.ShowMainWindowCentred();
     return;
   }
   // The place is the window's top-left corner in physical pixels, whatever the scale was when it
-  // was stored; the window is as large as the DPI of the monitor there makes it.
-  const int dpi = p.DpiAt(place->first, place->second);
-  const ScreenRect fitted = p.FitOnScreen({place->first, place->second, place->first + ScaleToDpi(kMainWindowWidth, dpi),
-                                           place->second + ScaleToDpi(kMainWindowHeight, dpi)});
-  p.ShowMainWindowAt(fitted.left, fitted.top);
+  // was stored; the window is as large as the DPI of the monitor there makes it. The first time,
+  // it is the middle of the main monitor's work area.
+  ScreenPoint wanted;
+  if (place) {
+    wanted = {place->first, place->second};
+  } else {
+    const ScreenRect main = p.WorkArea({0, 0, 1, 1});
+    const int dpi = p.DpiAt(main.left + (main.right - main.left) / 2, main.top + (main.bottom - main.top) / 2);
+    wanted = {static_cast<std::int32_t>(main.left + (static_cast<long long>(main.right) - main.left - ScaleToDpi(kMainWindowWidth, dpi)) / 2),
+              static_cast<std::int32_t>(main.top + (static_cast<long long>(main.bottom) - main.top - ScaleToDpi(kMainWindowHeight, dpi)) / 2)};
+  }
+  const int dpi = p.DpiAt(wanted.x, wanted.y);
+  const ScreenRect work = p.WorkArea({wanted.x, wanted.y, wanted.x + ScaleToDpi(kMainWindowWidth, dpi),
+                                      wanted.y + ScaleToDpi(kMainWindowHeight, dpi)});
+  const MainWindowPlacement placed = PlaceMainWindow(wanted, dpi, kMainWindowWidth, kMainWindowHeight, game, work);
+  if (placed.dpi < dpi) p.LimitMainWindowDpi(placed.dpi);
+  p.ShowMainWindowAt(placed.rect.left, placed.rect.top);
 }
 
 void RememberMainWindowPlace(App& app, int left, int top) {

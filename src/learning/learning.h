@@ -24,6 +24,10 @@ inline constexpr std::string_view kTableLearning = "球台：学习中 ";  // fo
 inline constexpr std::string_view kTableLearned = "球台：已学会";
 inline constexpr std::string_view kTableChanged = "球台：图片不符，重新学习";
 inline constexpr std::string_view kTableCannotSave = "球台：无法保存";
+// Vyr's folder of tables is a link to a folder elsewhere: it is read, never written.
+inline constexpr std::string_view kTableCannotSaveLinked = "球台：无法保存，文件夹链接到别处";
+// Part of the table lies off the screen: nothing is learned until the whole table shows.
+inline constexpr std::string_view kTablePartlyOffScreen = "球台：部分在屏幕外，全部显示后才学习";
 inline constexpr std::string_view kNoBallUnderCursor = "光标下没有找到球";
 inline constexpr std::string_view kNoShotOnTable = "没有可打的球";  // F10 found no shot to play
 inline constexpr std::string_view kCueBallUnderCursor = "光标下是母球，请指向要打的球";  // F2 or the right button on it
@@ -58,6 +62,7 @@ struct LayoutLearning {
   bool staleFiles = false;  // files of a picture that no longer fits could not be deleted
   bool saveFailed = false;  // the last save failed: learning goes on in memory
   std::string saveError;    // why
+  bool folderLinked = false;  // the failure came of a folder that is a link to a folder elsewhere
   std::string unsavedReason;  // why a learned picture is kept as progress only (not a valid table picture)
   std::uint64_t syncedVersion = 0;  // the learner's picture version the finder has
   std::vector<std::string> rejected;  // files refused at start, "3.progress: reason"
@@ -67,6 +72,7 @@ struct LearningState {
   bool enabled = false;  // vyr.exe learns; tools that borrow the logic do not
   std::array<LayoutLearning, 5> layouts;  // by layout, index 0 unused
   std::uint8_t layout = 0;  // the layout of the last tracker tick; 0: none (no game, minimised, unknown)
+  bool tableOffScreen = false;  // part of that layout's picture lay off the screen at the last tick
   std::string tableText;    // what the second line shows
   std::int64_t noBallUntilMs = -1;  // the line says `notice` until then
   std::string_view notice = kNoBallUnderCursor;

@@ -103,21 +103,28 @@ std::optional<FrameOutcome> Sample(App& app, LayoutLearning& l) {
   TableLearner& learner = *l.learner;
   const GameWindowRect before = app.tracking.gameWindowRect;
   const int width = learner.Geometry().width, height = learner.Geometry().height;
-  // The whole picture must be inside the window and on the screen: what lies off the screen
-  // copies as black, which is no picture of the table.
-  bool usable = before.width >= width && before.height >= height;
-  const int right = before.left + width - 1, bottom = before.top + height - 1;
-  for (const auto& [x, y] : {std::pair{before.left + 0, before.top + 0}, std::pair{right, before.top + 0},
-                             std::pair{before.left + 0, bottom}, std::pair{right, bottom}}) {
-    usable = usable && app.platform.ScreenPixel(x, y) != kInvalidColour;
-  }
   // A window moved or resized during the copy gives a frame of two places.
-  if (!usable || !app.platform.CaptureScreenBox(before.left, before.top, learner.FrameBuffer(), {0, 0, width, height}) ||
+  if (app.learning.tableOffScreen ||
+      !app.platform.CaptureScreenBox(before.left, before.top, learner.FrameBuffer(), {0, 0, width, height}) ||
       !WindowUnmoved(app, before)) {
     learner.DropFrame();
     return std::nullopt;
   }
   return learner.TakeFrame(NotTheGame(app, width, height, app.learning.sampleMask, l.windowsAtLook));
+}
+
+// Whether the layout's picture (`width` x `height` from the game window's top-left corner) lies
+// wholly inside the window and on the screen: what lies off the screen copies as black, which is no
+// picture of the table.
+bool TableShownWhole(App& app, int width, int height) {
+  const GameWindowRect& w = app.tracking.gameWindowRect;
+  if (w.width < width || w.height < height) return false;
+  const int right = w.left + width - 1, bottom = w.top + height - 1;
+  for (const auto& [x, y] : {std::pair{w.left + 0, w.top + 0}, std::pair{right, w.top + 0}, std::pair{w.left + 0, bottom},
+                             std::pair{right, bottom}}) {
+    if (app.platform.ScreenPixel(x, y) == kInvalidColour) return false;
+  }
+  return true;
 }
 
 bool WantsFrame(const LayoutLearning& l, std::int64_t now) {
@@ -178,6 +185,7 @@ void Save(App& app, std::uint8_t layout) {
   }
   l.saveFailed = !ok;
   l.saveError = ok ? std::string() : why;
+  l.folderLinked = !ok && p.TablesFolderLinked();
 }
 
 void AfterFrame(App& app, std::uint8_t layout, const std::optional<FrameOutcome>& outcome, std::int64_t now) {
@@ -266,9 +274,11 @@ void LearningTick(App& app, bool located) {
     s.layouts[layout].checkFrames = 0;
   }
   s.layout = layout;
+  s.tableOffScreen = false;
   if (s.enabled && layout != 0) {
     LayoutLearning& l = Ensure(app, layout);
     const std::int64_t now = app.platform.MonotonicMs();
+    s.tableOffScreen = !TableShownWhole(app, l.learner->Geometry().width, l.learner->Geometry().height);
     // What a window hid at the last look shows again (it closed, moved, or went behind the game):
     // the table is looked at at once.
     if (!l.windowsAtLook.empty() && !WantsFrame(l, now)) {
@@ -297,6 +307,7 @@ void RelearnTable(App& app) {
   l.staleFiles = !(pictureGone && progressGone);
   l.saveFailed = l.staleFiles;
   l.saveError = l.staleFiles ? "the learned files could not be deleted" : "";
+  l.folderLinked = l.staleFiles && app.platform.TablesFolderLinked();
   SyncPicture(app, layout);
   ShowTableLine(app);
 }
@@ -330,11 +341,36 @@ void ShowUnseenAroundCursor(App& app) {
   if (learner.ShowUnseen(copy, box, NotTheGame(app, width, height, s.sampleMask)) > 0) SyncPicture(app, layout);
 }
 
+// With the smart pocket choice, the aim looks at the whole table for the balls in the way: where a
+// ball of the learner's last look has gone since, what no scene has shown is shown as the screen
+// shows it now, so that no ball is seen where one was.
+void ShowUnseenWhereBallsLeft(App& app) {
+  LearningState& s = app.learning;
+  const std::uint8_t layout = app.tracking.tableType;
+  if (app.settings.smartPocket != 1 || !s.enabled || !ValidLayout(layout) || layout != s.layout || !s.layouts[layout].learner) return;
+  TableLearner& learner = *s.layouts[layout].learner;
+  const std::vector<PixelBox> places = learner.UnseenBallPlaces();
+  if (places.empty()) return;
+  const GameWindowRect& game = app.tracking.gameWindowRect;
+  const int width = learner.Geometry().width, height = learner.Geometry().height;
+  if (game.width < width || game.height < height) return;
+  Image& copy = s.triggerCopy;
+  if (copy.Width() != width || copy.Height() != height) copy = Image(width, height, 0);
+  // Only round those places: each grown by what the finding of balls there reads.
+  const int grow = 2 * learner.Geometry().ballDiameter;
+  for (const PixelBox& box : places) {
+    const PixelBox copied = ClipBox({box.left - grow, box.top - grow, box.width + 2 * grow, box.height + 2 * grow}, width, height);
+    if (!app.platform.CaptureScreenBox(game.left, game.top, copy, copied)) return;
+  }
+  if (learner.ShowUnseenWhereBallsLeft(copy, NotTheGame(app, width, height, s.sampleMask)) > 0) SyncPicture(app, layout);
+}
+
 }  // namespace
 
 void SolveAimForTrigger(App& app) {
   const bool searches = ValidLayout(app.tracking.tableType);
   ShowUnseenAroundCursor(app);
+  ShowUnseenWhereBallsLeft(app);
   SolveAim(app);
   if (app.aim.onCueBall) {
     ShowNotice(app, kCueBallUnderCursor);
@@ -371,8 +407,13 @@ std::string TableLineText(const App& app) {
   if (!s.enabled) return {};
   const LayoutLearning& l = s.layouts[s.layout];
   if (!l.learner) return std::string(kTableBuiltIn);
-  if (l.saveFailed) return std::string(kTableCannotSave);
-  switch (l.learner->Phase()) {
+  if (l.saveFailed) return std::string(l.folderLinked ? kTableCannotSaveLinked : kTableCannotSave);
+  // Nothing is learned, nor a picture checked, while part of the table lies off the screen.
+  const LearnPhase phase = l.learner->Phase();
+  if (s.tableOffScreen && (phase == LearnPhase::Unchecked || phase == LearnPhase::Learning)) {
+    return std::string(kTablePartlyOffScreen);
+  }
+  switch (phase) {
     case LearnPhase::Unchecked:
     case LearnPhase::BuiltIn:
       return std::string(kTableBuiltIn);

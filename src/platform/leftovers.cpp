@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "platform/safe_file.h"
 
@@ -50,25 +51,41 @@ bool IsLeftoverOf(std::string_view name, std::string_view targetName) {
          AllOf(rest.substr(kSuffix.size()), DecimalDigit);
 }
 
-std::vector<std::string> RemoveLeftovers(const std::filesystem::path& folder, const std::vector<std::string>& targetNames) {
+LeftoverCleaner::LeftoverCleaner(std::filesystem::path folder, std::vector<std::string> targetNames,
+                                 std::size_t mostLooked, std::size_t mostRemoved)
+    : folder_(std::move(folder)), targets_(std::move(targetNames)), mostLooked_(mostLooked), mostRemoved_(mostRemoved) {}
+
+bool LeftoverCleaner::Step(std::size_t entries) {
   namespace fs = std::filesystem;
-  std::vector<std::string> removed;
+  if (done_) return false;
   std::error_code error;
-  fs::directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
-  if (error) return removed;
-  std::vector<fs::path> candidates;
-  for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
-    if (error) break;
-    const std::string name = Utf8Name(entries->path());
-    if (std::any_of(targetNames.begin(), targetNames.end(),
-                    [&](const std::string& target) { return IsLeftoverOf(name, target); })) {
-      candidates.push_back(entries->path());
+  if (!opened_) {
+    opened_ = true;
+    entries_ = fs::directory_iterator(folder_, fs::directory_options::skip_permission_denied, error);
+    if (error) entries_ = fs::directory_iterator();
+  }
+  for (const fs::directory_iterator end; entries > 0 && entries_ != end; --entries) {
+    if (looked_ >= mostLooked_ || removed_.size() >= mostRemoved_) break;
+    ++looked_;
+    const fs::path path = entries_->path();
+    const std::string name = Utf8Name(path);
+    // The writer makes regular files only: anything else under such a name is someone else's.
+    if (std::any_of(targets_.begin(), targets_.end(), [&](const std::string& target) { return IsLeftoverOf(name, target); }) &&
+        RemoveRegularFile(path)) {
+      removed_.push_back(name);
     }
+    entries_.increment(error);
+    if (error) entries_ = fs::directory_iterator();
   }
-  // The writer makes regular files only: anything else under such a name is someone else's.
-  for (const fs::path& path : candidates) {
-    if (RemoveRegularFile(path)) removed.push_back(Utf8Name(path));
+  done_ = entries_ == fs::directory_iterator() || looked_ >= mostLooked_ || removed_.size() >= mostRemoved_;
+  return !done_;
+}
+
+std::vector<std::string> RemoveLeftovers(const std::filesystem::path& folder, const std::vector<std::string>& targetNames) {
+  LeftoverCleaner cleaner(folder, targetNames);
+  while (cleaner.Step(256)) {
   }
+  std::vector<std::string> removed = cleaner.Removed();
   std::sort(removed.begin(), removed.end());
   return removed;
 }

@@ -161,10 +161,15 @@ class Platform {
   virtual void SetMainWindowSize(int width, int height) = 0;
   virtual void ShowMainWindowCentred() = 0;
   virtual void ShowMainWindowAt(int left, int top) = 0;
-  // The place nearest to `rect` where all of it lies on a screen the player can see.
-  virtual ScreenRect FitOnScreen(ScreenRect rect) = 0;
-  // The DPI of the monitor that holds the screen point (the nearest one when none does); 96 is 100 %.
+  // The work area (the screen less the taskbar) of the monitor nearest to `rect`.
+  virtual ScreenRect WorkArea(ScreenRect rect) = 0;
+  // The DPI the main window is laid out for on the monitor that holds the screen point (the
+  // nearest one when none does); 96 is 100 %. A DPI no Windows offers counts as 96, and a scale at
+  // which the window would not fit in the work area as the largest at which it does.
   virtual int DpiAt(int x, int y) = 0;
+  // From now on the main window is laid out for at most this DPI (where the screen has no room
+  // for it beside the game's window at its monitor's own).
+  virtual void LimitMainWindowDpi(int dpi) = 0;
   // Shows (restoring it when it is minimised) or hides the main window.
   virtual void SetMainWindowVisible(bool visible) = 0;
   virtual void MinimiseMainWindow() = 0;
@@ -195,6 +200,10 @@ class Platform {
   virtual bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) = 0;
   // True when the file is gone, also when there was none.
   virtual bool DeleteTableFile(const std::string& name) = 0;
+  // Whether Vyr's folder of tables, or Vyr's own folder that holds it, is a link (a symbolic link,
+  // a junction) to a folder elsewhere: Vyr reads from there but writes nothing there, and
+  // WriteTableFile, DeleteTableFile and PrepareTableFolder refuse.
+  virtual bool TablesFolderLinked() = 0;
   // Readies the folder for this run: makes it when it is missing (Vyr's own folder and no other),
   // and removes what earlier writes of these files left there when they were cut short (a killed
   // process, a power loss): the writer's temporary files for these names, and nothing else.

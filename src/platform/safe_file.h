@@ -29,6 +29,11 @@ bool WriteFileSafely(const std::filesystem::path& target, std::span<const std::u
 // also when nothing stood there; otherwise false, and why in `error`.
 bool RemoveFileSafely(const std::filesystem::path& path, std::string* error);
 
+// Whether `folder` is a link to a folder elsewhere, not a folder of its own: a symbolic link or a
+// junction (a mount point), or, under Wine, a link of the Linux side that the system shows as the
+// folder it points to. A link whose target is gone counts as one; nothing under the name does not.
+bool IsLinkedFolder(const std::filesystem::path& folder);
+
 // Removes the regular file at `path` and nothing else: false, touching nothing, for a link, a
 // folder or anything else under the name, and for a file that a writer still holds open.
 bool RemoveRegularFile(const std::filesystem::path& path);
@@ -46,5 +51,31 @@ bool IsLeftoverOf(std::string_view name, std::string_view targetName);
 // RemoveRegularFile: regular files only, never a link, a folder or anything else, and no other
 // name. Returns the names removed. A folder that cannot be read removes nothing.
 std::vector<std::string> RemoveLeftovers(const std::filesystem::path& folder, const std::vector<std::string>& targetNames);
+
+// The same a few entries at a time, so that a folder full of leftovers never holds up whoever
+// cleans it (vyr.exe cleans between its messages). The whole cleaning is bounded: it ends once
+// `mostLooked` entries of the folder have been looked at or `mostRemoved` files removed, and what
+// is left waits for the next cleaning (the next start of vyr.exe).
+class LeftoverCleaner {
+ public:
+  static constexpr std::size_t kNoBound = static_cast<std::size_t>(-1);
+  LeftoverCleaner(std::filesystem::path folder, std::vector<std::string> targetNames, std::size_t mostLooked = kNoBound,
+                  std::size_t mostRemoved = kNoBound);
+  // Looks at up to `entries` more entries of the folder, removing the leftovers among them; false
+  // once the cleaning is done (the folder looked through, a bound reached, or it cannot be read).
+  bool Step(std::size_t entries);
+  bool Done() const { return done_; }
+  std::size_t Looked() const { return looked_; }
+  const std::vector<std::string>& Removed() const { return removed_; }  // in the order removed
+
+ private:
+  std::filesystem::path folder_;
+  std::vector<std::string> targets_;
+  std::size_t mostLooked_, mostRemoved_;
+  std::filesystem::directory_iterator entries_;
+  bool opened_ = false, done_ = false;
+  std::size_t looked_ = 0;
+  std::vector<std::string> removed_;
+};
 
 }  // namespace vyr

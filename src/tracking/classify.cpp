@@ -18,6 +18,19 @@ std::string_view StatusFor(const ProbeVerdict& verdict) {
   return {};
 }
 
+bool MostlyOffScreen(App& app, const GameWindowRect& rect) {
+  int off = 0;
+  for (const int fx : {0, 1, 2}) {
+    for (const int fy : {0, 1, 2}) {
+      const int dx = fx * (std::max(rect.width - 1, 0) / 2), dy = fy * (std::max(rect.height - 1, 0) / 2);
+      const auto x = Add16(rect.left, dx);
+      const auto y = Add16(rect.top, dy);
+      off += !x || !y || ScreenPixel(app, *x, *y) == kInvalidColour;
+    }
+  }
+  return off >= 5;
+}
+
 void ClassifyTable(App& app) {
   TrackingState& t = app.tracking;
   const GameWindowRect origin = t.gameWindowRect;
@@ -44,7 +57,9 @@ void ClassifyTable(App& app) {
     case ProbeVerdict::Kind::NoChange:
       break;
     case ProbeVerdict::Kind::NotRecognised:
-      SetStatusText(app, StatusFor(verdict));
+      // A window off the screen is neither covered nor of an unknown layout.
+      SetStatusText(app, verdict.frame == kInvalidColour || MostlyOffScreen(app, origin) ? kStatusOffScreen
+                                                                                         : StatusFor(verdict));
       // The manual choice of the settings panel; nothing selected gives 0.
       t.tableType = static_cast<std::uint8_t>(app.settings.combo1 >= 0 && app.settings.combo1 <= 3
                                                   ? app.settings.combo1 + 1

@@ -109,6 +109,9 @@ inline constexpr std::string_view kStatusLayout[5] = {"", "状态：斯诺克原
                                                       "状态：8,9球原始窗口", "状态：8,9球放大窗口"};
 inline constexpr std::string_view kStatusUnknownLayout = "状态：未知类型。请设置";
 inline constexpr std::string_view kStatusCovered = "状态：游戏窗口被遮住。请设置";
+// The table is not recognised because the game's window lies off the screen: most of it, or the
+// place of the probe that would tell a covered window.
+inline constexpr std::string_view kStatusOffScreen = "状态：游戏窗口在屏幕外。请移回";
 
 // Where the probes lie, relative to the game window's top-left corner, and what they compare.
 struct ProbePoint {
@@ -189,6 +192,9 @@ ProbeVerdict JudgeProbes(Read&& read) {
 
 // The status text for a verdict; empty when the verdict keeps the status as it is.
 std::string_view StatusFor(const ProbeVerdict& verdict);
+// Whether most of the game window lies off the screen: of nine points spread over it (its corners,
+// the middles of its edges, its centre), five or more read as off the screen.
+bool MostlyOffScreen(App& app, const GameWindowRect& rect);
 
 OverlayTwips OverlayPlacementTwips(const GameWindowRect& rect, float ballRadius, std::int16_t y5);
 // Twips to whole pixels, rounded to the nearest.

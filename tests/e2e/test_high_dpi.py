@@ -12,6 +12,7 @@ from vyr_session import (CHECK_SMART, FRAME1, LABEL1, LABEL_TM, MAIN_TITLE, OWN_
 
 WM_DPICHANGED = 0x02E0
 NOT_RUNNING = "状态：游戏未启动"
+TABLE_3 = "状态：8,9球原始窗口"
 SCREEN = (1280, 1024)
 # Controls whose size follows their text (labels) or their font (the drop-down's edit field).
 TEXT_SIZED = {LABEL1, 104, 228, 224}
@@ -29,13 +30,13 @@ def scaled(value, dpi):
 class HighDpi(VyrTestCase):
     session_options = {"prefix": harness.PREFIX.parent / "wineprefix-dpi"}
 
-    def set_dpi(self, dpi):
+    def set_dpi(self, dpi, kind="REG_DWORD"):
         # Wine's reg.exe has once ended with 1 and printed nothing on a loaded machine, with the same
         # arguments that work before and after: it gets three tries, and a failure shows each answer.
         answers = []
         for _ in range(3):
             result = self.session.run("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
-                                      "REG_DWORD", "/d", str(dpi), "/f")
+                                      kind, "/d", str(dpi), "/f")
             if result.returncode == 0:
                 return
             answers.append((result.returncode, result.stdout, result.stderr))
@@ -136,3 +137,46 @@ class HighDpi(VyrTestCase):
         base[FRAME1] = (0, base[FRAME1][1], base[FRAME1][2], base[FRAME1][3])
         base[PICTURE2] = (-500, base[PICTURE2][1], base[PICTURE2][2], base[PICTURE2][3])
         self.assert_scaled(base, controls, 192)
+
+    # LogPixels that no Windows offers, and one so large that Vyr's window would not fit beside the
+    # game: Vyr starts at once, its window wholly on the screen and never over the game's window.
+    # Values no Windows offers: 0, 1, 65535, 2^31 - 1, a text, a negative DWORD.
+    HOSTILE = [("REG_DWORD", "0"), ("REG_DWORD", "1"), ("REG_DWORD", "65535"), ("REG_DWORD", "2147483647"),
+               ("REG_SZ", "one hundred"), ("REG_DWORD", "0xffffffff")]
+    GAME = (20, 20, 820, 620)  # the practice table's window, 800 x 600
+
+    def start_at(self, value, kind="REG_DWORD"):
+        """Vyr started with LogPixels `value` beside the table: its window once the tracker sees the
+        table (so Vyr answers), and whether Vyr is still running."""
+        self.set_dpi(value, kind)
+        vyr = self.start_vyr()
+        try:
+            self.wait_status(TABLE_3, 10)
+            return self.session.probe("window", MAIN_TITLE)["rect"]
+        finally:
+            self.stop_vyr(vyr)
+
+    def test_a_dpi_no_windows_offers_counts_as_96(self):
+        self.start_table("--layout", "3", "--at", f"{self.GAME[0]},{self.GAME[1]}")
+        for kind, value in self.HOSTILE:
+            with self.subTest(kind=kind, value=value):
+                left, top, right, bottom = self.start_at(value, kind)
+                # Wholly on the screen, beside the game's window, never over it.
+                self.assertTrue(0 <= left < right <= SCREEN[0] and 0 <= top < bottom <= SCREEN[1], (left, top, right, bottom))
+                game_left, game_top, game_right, game_bottom = self.GAME
+                self.assertTrue(right <= game_left or left >= game_right or bottom <= game_top or top >= game_bottom,
+                                (left, top, right, bottom))
+                if kind == "REG_DWORD":
+                    # At 96 DPI, right of the game, where the screen has room for it. (Wine reads a
+                    # text in place of the number as a DPI of its own, which may be one Windows offers.)
+                    self.assertEqual([left, top, right, bottom], [836, 20, 1236, 270])
+
+    def test_a_scale_too_large_for_the_screen_beside_the_game(self):
+        # 500 %: a window of 2000 x 1250 would cover the game. It goes where the screen has most room
+        # beside the game, below it (right edges in line), at the largest scale that fits there.
+        self.start_table("--layout", "3", "--at", f"{self.GAME[0]},{self.GAME[1]}")
+        left, top, right, bottom = self.start_at(480)
+        room = SCREEN[1] - self.GAME[3]
+        dpi = max(d for d in range(96, 481) if scaled(250, d) <= room)
+        self.assertEqual((left, top, right, bottom), (820 - scaled(400, dpi), SCREEN[1] - scaled(250, dpi), 820, SCREEN[1]))
+        self.assertGreaterEqual(top, self.GAME[3])

@@ -8,11 +8,14 @@ import os
 import shutil
 import stat
 import sys
+import time
 import unittest
 from pathlib import Path, PureWindowsPath
 
 import harness
 from vyr_session import COMMAND3, MAIN_TITLE, STATUS, VYR_CLI_EXE, VyrTestCase
+
+NOT_RUNNING = "状态：游戏未启动"
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "pylib"))
 from bmpfile import Picture  # noqa: E402
@@ -104,6 +107,103 @@ class SafeFiles(VyrTestCase):
         self.assertTrue((folder / "1.bmp.vyr-1111111111111111.tmp").is_symlink())
         self.assertEqual(self.precious.read_bytes(), b"the user's own file")
         self.assertIsNotNone(self.session.probe("window", MAIN_TITLE))
+
+    def test_twenty_thousand_leftovers_never_hold_up_the_start(self):
+        # A removal costs about a millisecond under Wine: the window answers at once, the cleaning
+        # goes on between its messages, and each start removes at most 4096; the rest wait.
+        folder = self.tables_folder()
+        folder.mkdir(parents=True)
+        planted = 20000
+        for i in range(planted):
+            (folder / f"{'3.bmp' if i % 2 else '4.progress'}.vyr-{i * 7919:016x}.tmp").write_bytes(b"")
+        (folder / "notes.txt").write_bytes(b"the player's")
+
+        def left():
+            return sum(1 for name in os.listdir(folder) if ".vyr-" in name)
+
+        def settled():
+            """The number left once it has not changed for three seconds."""
+            seen = []
+
+            def still():
+                seen.append(left())
+                return len(seen) > 6 and len(set(seen[-7:])) == 1
+            self.session.wait_until(still, 60, 0.5, message="the cleaning to stop")
+            return seen[-1]
+
+        for start in (1, 2):
+            with self.subTest(start=start):
+                vyr = self.start_vyr()
+                self.wait_status(NOT_RUNNING)
+                self.assertEqual(settled(), planted - start * 4096)
+                self.stop_vyr(vyr)
+        self.assertEqual((folder / "notes.txt").read_bytes(), b"the player's")
+
+    def test_links_of_vyrs_own_folders_are_read_and_never_written(self):
+        # %APPDATA%\Vyr or its tables a link to a folder elsewhere (under Wine, links of the Linux
+        # side: Wine makes no junctions): Vyr reads the table learned there and writes nothing there,
+        # neither a save, nor the relearn button's deletion, nor a folder, nor a removed leftover.
+        tables = self.tables_folder()
+        vyr_folder = tables.parent
+        elsewhere = self.dir / "elsewhere"
+        picture = (harness.ASSETS / "table3.bmp").read_bytes()  # the practice table's own layout 3
+        leftover = "3.progress.vyr-0123456789abcdef.tmp"
+
+        def stock(folder, learned=True):
+            folder.mkdir(parents=True, exist_ok=True)
+            if learned:
+                (folder / "3.bmp").write_bytes(picture)
+            (folder / leftover).write_bytes(b"half written")
+
+        def snapshot():
+            return sorted((str(p.relative_to(elsewhere)), p.read_bytes() if p.is_file() else None)
+                          for p in elsewhere.rglob("*"))
+
+        def vyr_folder_link(target):
+            stock(elsewhere / "tables")
+            vyr_folder.symlink_to(target, target_is_directory=True)
+
+        def tables_link(target, learned=True):
+            vyr_folder.mkdir(parents=True)
+            if learned is not None:
+                stock(elsewhere, learned)
+            tables.symlink_to(target, target_is_directory=True)
+
+        cases = [
+            ("Vyr's folder a link", lambda: vyr_folder_link(elsewhere), True),
+            ("tables a link", lambda: tables_link(elsewhere), True),
+            ("tables a relative link", lambda: tables_link(os.path.relpath(elsewhere, vyr_folder)), True),
+            # Wine shows Windows programs no link of the Linux side whose target is gone: for Vyr
+            # nothing is there, and it cannot make its folder there; nothing is made, nothing written.
+            ("tables a link to a folder that is gone", lambda: tables_link(elsewhere / "gone", None), None),
+        ]
+        self.start_table("--layout", "3", "--at", "100,50")
+        for name, make, learned in cases:
+            with self.subTest(name):
+                shutil.rmtree(elsewhere, ignore_errors=True)
+                elsewhere.mkdir()
+                make()
+                before = snapshot()
+                vyr = self.start_vyr()
+                try:
+                    self.wait_status(STATUS[3])
+                    if learned:
+                        self.session.wait_until(lambda: self.table_line() == "球台：已学会", 10, 0.3,
+                                                message="the table learned there read")
+                    self.press(COMMAND3)
+                    if learned is not None:
+                        self.session.wait_until(lambda: self.table_line() == "球台：无法保存，文件夹链接到别处", 10,
+                                                0.3, message="the second line to say why nothing is saved")
+                    else:
+                        time.sleep(2.5)  # a tracker tick after the relearn
+                finally:
+                    self.stop_vyr(vyr)
+                    self.assertEqual(snapshot(), before)
+                    for link in (tables, vyr_folder):
+                        if link.is_symlink():
+                            link.unlink()
+                    shutil.rmtree(vyr_folder, ignore_errors=True)
+        self.assertEqual(self.precious.read_bytes(), b"the user's own file")
 
     def test_vyr_makes_its_own_tables_folder_at_start(self):
         # So that vyr-cli learn -o has a place to write to; nothing else is made.

@@ -164,20 +164,35 @@ TEST_F(Classify, ManualChoiceBeforeAnyLayoutLeavesThePocketsAtZero) {
   EXPECT_DOUBLE_EQ(d.app.tracking.overlayTwips.height, 30.0);
 }
 
-TEST_F(Classify, ProbesOffTheScreenDecideByTheFrameProbe) {
-  // Far right: the main probe lies beyond the screen's edge, the frame probe on it.
-  game = d.AddGame({1000, 50, 2024, 818}, ProbePicture(0x1A394E));
+TEST_F(Classify, AWindowOffTheScreenIsNeitherCoveredNorUnknown) {
+  struct Case {
+    const char* name;
+    ScreenRect rect;
+    const char* status;
+  };
+  const Case cases[] = {
+      // The main probe beyond the screen's right edge, the frame probe on it: most of the window off.
+      {"far right", {1000, 50, 2024, 818}, "状态：游戏窗口在屏幕外。请移回"},
+      {"wholly off the screen", {5000, 50, 6024, 818}, "状态：游戏窗口在屏幕外。请移回"},
+      // Moved up: the probes lie above the screen, though most of the window shows.
+      {"above the top edge", {100, -40, 1124, 728}, "状态：游戏窗口在屏幕外。请移回"},
+      // At the very end of the 16-bit range the probe points do not fit: off the screen as well.
+      {"at the end of the 16-bit range", {32000, 32000, 33024, 32768}, "状态：游戏窗口在屏幕外。请移回"},
+      // The probes on the screen: recognised, however much of the window lies below the screen.
+      {"mostly below the bottom edge", {100, 900, 1124, 1668}, "状态：斯诺克原始窗口"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desk desk;
+    ASSERT_TRUE(desk.Start());
+    desk.AddGame(c.rect, ProbePicture(0x1A394E));
+    desk.Tick();
+    EXPECT_EQ(desk.sim.StatusText(), c.status);
+  }
+  // A little off the screen, both probes on it, the table unknown: as the probes say.
+  game = d.AddGame({-5, 50, 1019, 818}, ProbePicture(0x102030));
   d.Tick();
   EXPECT_EQ(d.sim.StatusText(), "状态：未知类型。请设置");
-  EXPECT_EQ(d.app.tracking.tableType, 0);
-  // Wholly off the screen: both read the invalid colour.
-  d.sim.MoveWindow(game, {5000, 50, 6024, 818});
-  d.Tick();
-  EXPECT_EQ(d.sim.StatusText(), "状态：游戏窗口被遮住。请设置");
-  // At the very end of the 16-bit range the probe points do not fit: off the screen as well.
-  d.sim.MoveWindow(game, {40000, 40000, 41024, 40768});
-  d.Tick();
-  EXPECT_EQ(d.sim.StatusText(), "状态：游戏窗口被遮住。请设置");
 }
 
 TEST_F(Classify, CoveredAtTheFrameProbe) {

@@ -348,5 +348,62 @@ TEST_F(SafeFile, LeftoversOfTheNamedFilesAreRemovedAndNothingElse) {
   EXPECT_TRUE(RemoveLeftovers(root / "nowhere", own).empty());
 }
 
+TEST_F(SafeFile, AFolderThatIsALinkIsKnownAsOne) {
+  fs::create_directory_symlink(root / "elsewhere", root / "linked");
+  fs::create_directory_symlink(root / "gone", root / "dangling");
+  fs::create_symlink(root / "elsewhere" / "precious.txt", root / "file-link");
+  EXPECT_TRUE(IsLinkedFolder(root / "linked"));
+  EXPECT_TRUE(IsLinkedFolder(root / "dangling"));
+  EXPECT_TRUE(IsLinkedFolder(root / "file-link"));  // no folder of its own either
+  EXPECT_FALSE(IsLinkedFolder(root / "out"));
+  EXPECT_FALSE(IsLinkedFolder(root / "linked" / "inside"));  // nothing there
+  EXPECT_FALSE(IsLinkedFolder(root / "nowhere"));
+}
+
+TEST_F(SafeFile, TwentyThousandLeftoversGoAFewAtATimeAndAtMostSoManyAtAStart) {
+  const fs::path folder = root / "out";
+  const std::vector<std::string> own = {"3.bmp", "3.progress"};
+  constexpr int kPlanted = 20000;
+  for (int i = 0; i < kPlanted; ++i) {
+    std::ofstream(folder / TemporaryFileName(i % 2 == 0 ? "3.bmp" : "3.progress", static_cast<std::uint64_t>(i) * 7919u));
+  }
+  for (const char* name : {"3.bmp", "3.progress", "notes.txt"}) Put(folder / name, name);
+  const auto leftovers = [&] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) count += entry.path().filename().string().find(".vyr-") != std::string::npos;
+    return count;
+  };
+  // A start: slices of at most 16 entries, each removing no more than it looked at; the start
+  // ends its cleaning after 4096 removals, however many remain.
+  constexpr std::size_t kMostRemoved = 4096;
+  int starts = 0;
+  for (; leftovers() > 0 && starts < 10; ++starts) {
+    LeftoverCleaner cleaner(folder, own, LeftoverCleaner::kNoBound, kMostRemoved);
+    std::size_t steps = 0, removed = 0, looked = 0;
+    while (cleaner.Step(16)) {
+      ++steps;
+      EXPECT_LE(cleaner.Removed().size() - removed, cleaner.Looked() - looked);
+      EXPECT_LE(cleaner.Looked() - looked, 16u);
+      removed = cleaner.Removed().size();
+      looked = cleaner.Looked();
+    }
+    EXPECT_GE(steps * 16, cleaner.Removed().size() - 16);
+    EXPECT_LE(cleaner.Removed().size(), kMostRemoved);
+    EXPECT_EQ(cleaner.Removed().size(), std::min<std::size_t>(kMostRemoved, kPlanted - starts * kMostRemoved));
+    EXPECT_FALSE(cleaner.Step(16));  // done for this start
+  }
+  EXPECT_EQ(starts, 5);  // 20,000 in 4096 a start
+  EXPECT_EQ(leftovers(), 0);
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"3.bmp", "3.progress", "notes.txt"}));
+  // Bounded by the entries looked at as well: a folder of other files is looked through only so far.
+  LeftoverCleaner looking(folder, own, 2, LeftoverCleaner::kNoBound);
+  EXPECT_FALSE(looking.Step(100));
+  EXPECT_EQ(looking.Looked(), 2u);
+  // A folder that is not there is done at once.
+  LeftoverCleaner nowhere(root / "nowhere", own);
+  EXPECT_FALSE(nowhere.Step(16));
+  EXPECT_TRUE(nowhere.Removed().empty());
+}
+
 }  // namespace
 }  // namespace vyr::testing

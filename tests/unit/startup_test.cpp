@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_place.h"
 #include "unit/desk.h"
 
 namespace vyr::testing {
@@ -182,13 +183,116 @@ TEST(MainWindow, TheStoredPlaceHoldsAtEveryScale) {
     d.sim.OwnStore()["WindowPlace"] = c.stored;
     ASSERT_TRUE(d.Start());
     EXPECT_EQ(d.sim.MainWindowPlace(), c.place);
-    ASSERT_FALSE(d.sim.FitRequests().empty());
-    const ScreenRect asked = d.sim.FitRequests().back();
+    ASSERT_FALSE(d.sim.WorkAreaRequests().empty());
+    const ScreenRect asked = d.sim.WorkAreaRequests().back();
     EXPECT_EQ(asked.right - asked.left, ScaleToDpi(400, c.dpi));
     EXPECT_EQ(asked.bottom - asked.top, ScaleToDpi(250, c.dpi));
     // The size the window is given stays in layout pixels: the window scales it for its monitor.
     EXPECT_EQ(d.sim.MainWindowSize(), std::make_pair(400, 250));
   }
+}
+
+TEST(MainWindow, ADpiNoWindowsOffersCountsAs96) {
+  // 100 % to 500 % as they are; 0, 1, 65535, 2^31 - 1 and a negative DWORD read as unsigned are not.
+  for (const long long dpi : {96LL, 120LL, 144LL, 192LL, 288LL, 480LL}) EXPECT_EQ(UsableDpi(dpi), dpi);
+  for (const long long dpi : {0LL, 1LL, 72LL, 95LL, 481LL, 960LL, 9600LL, 65535LL, 2147483647LL, 4294967295LL, -1LL}) {
+    EXPECT_EQ(UsableDpi(dpi), 96) << dpi;
+  }
+}
+
+TEST(MainWindow, TheScaleShrinksToFitTheWorkArea) {
+  struct Case {
+    int dpi;
+    long long workWidth, workHeight;
+    int fitting;
+  };
+  const Case cases[] = {
+      {144, 1280, 1024, 144},  // 600 x 375: room enough
+      {480, 1280, 1024, 307},  // 2000 x 1250 would not fit: 1279 x 799 does
+      {480, 3840, 2120, 480},  // a 4K monitor less its taskbar at 500 %
+      {192, 1280, 480, 184},   // the height decides: 250 x 184 / 96 = 479
+      {96, 300, 200, 72},      // a work area smaller than the window at 100 %
+      {96, 10, 10, 24},        // but never below a quarter
+      {144, 0, 0, 144},        // a work area of no size says nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.dpi << " DPI in " << c.workWidth << " x " << c.workHeight);
+    const int fitting = FittingDpi(c.dpi, c.workWidth, c.workHeight, kMainWindowWidth, kMainWindowHeight);
+    EXPECT_EQ(fitting, c.fitting);
+    if (c.fitting > 24 && c.workWidth > 0) {
+      EXPECT_LE(ScaleToDpi(400, fitting), c.workWidth);
+      EXPECT_LE(ScaleToDpi(250, fitting), c.workHeight);
+    }
+  }
+}
+
+TEST(MainWindow, ItNeverLandsOverTheGamesWindow) {
+  const ScreenRect screen{0, 0, 1280, 1024};
+  struct Case {
+    const char* name;
+    ScreenPoint wanted;
+    int dpi;
+    std::optional<ScreenRect> game;
+    ScreenRect work;
+    MainWindowPlacement placed;
+  };
+  const Case cases[] = {
+      {"no game", {440, 387}, 96, std::nullopt, screen, {{440, 387, 840, 637}, 96}},
+      {"beside the game already", {850, 40}, 96, ScreenRect{20, 20, 820, 620}, screen, {{850, 40, 1250, 290}, 96}},
+      {"over the game: right of it", {100, 100}, 96, ScreenRect{20, 20, 820, 620}, screen, {{836, 20, 1236, 270}, 96}},
+      {"no room right: below, right edges in line", {100, 100}, 96, ScreenRect{200, 20, 1000, 620}, screen,
+       {{600, 636, 1000, 886}, 96}},
+      {"no room right nor below: left of it", {300, 100}, 96, ScreenRect{440, 300, 1240, 900}, screen,
+       {{24, 300, 424, 550}, 96}},
+      {"only above", {300, 600}, 96, ScreenRect{0, 400, 1280, 1024}, screen, {{880, 134, 1280, 384}, 96}},
+      {"less room than the gap: nearer", {0, 0}, 96, ScreenRect{0, 0, 1024, 768}, screen, {{624, 774, 1024, 1024}, 96}},
+      {"no room at all for the gap: touching the game", {0, 0}, 96, ScreenRect{0, 0, 1024, 774}, screen,
+       {{624, 774, 1024, 1024}, 96}},
+      {"too large beside the game at 480 DPI: the largest scale with room", {0, 0}, 307, ScreenRect{0, 0, 800, 600},
+       screen, {{121, 600, 800, 1024}, 163}},
+      {"a taskbar at the bottom", {100, 100}, 96, ScreenRect{0, 0, 800, 600}, ScreenRect{0, 0, 1280, 984},
+       {{816, 0, 1216, 250}, 96}},
+      {"no room anywhere: 96 DPI where it covers the least", {500, 300}, 144, ScreenRect{0, 0, 1280, 1000}, screen,
+       {{0, 774, 400, 1024}, 96}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MainWindowPlacement placed = PlaceMainWindow(c.wanted, c.dpi, 400, 250, c.game, c.work);
+    EXPECT_EQ(placed, c.placed) << placed.rect.left << "," << placed.rect.top << " " << placed.rect.right << ","
+                                << placed.rect.bottom << " at " << placed.dpi;
+  }
+}
+
+TEST(MainWindow, ShownBesideTheGameWhereItWouldLieOverIt) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> stored;
+    bool centred;
+    std::pair<int, int> place;
+  };
+  // The game at (20, 20), 800 x 600, open when Vyr starts.
+  const Case cases[] = {
+      {"the first start: the middle of the screen is on the game", std::nullopt, false, {836, 20}},
+      {"left where the game is now", "300,200", false, {836, 20}},
+      {"left beside it", "850,700", false, {850, 700}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desk d;
+    d.AddGame({20, 20, 820, 620});
+    if (c.stored) d.sim.OwnStore()["WindowPlace"] = *c.stored;
+    ASSERT_TRUE(d.Start());
+    EXPECT_EQ(d.sim.MainWindowCentred(), c.centred);
+    EXPECT_EQ(d.sim.MainWindowPlace(), c.place);
+    EXPECT_EQ(d.sim.MainWindowDpiLimit(), 0);
+  }
+  // At a scale too large for the screen beside the game, the window is laid out smaller.
+  Desk d;
+  d.sim.SetDpi(307);
+  d.AddGame({0, 0, 800, 600});
+  ASSERT_TRUE(d.Start());
+  EXPECT_EQ(d.sim.MainWindowDpiLimit(), 163);
+  EXPECT_EQ(d.sim.MainWindowPlace(), std::make_pair(121, 600));
 }
 
 TEST(MainWindow, EveryControlOfTheTableScalesWithTheDpi) {

@@ -182,4 +182,9 @@ bool RemoveRegularFile(const std::filesystem::path& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0;
 }
 
+bool IsLinkedFolder(const std::filesystem::path& folder) {
+  struct stat st {};
+  return lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace vyr

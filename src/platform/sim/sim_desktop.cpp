@@ -272,14 +272,9 @@ void SimDesktop::ShowMainWindowAt(int left, int top) {
   mainWindowPlace_ = {left, top};
 }
 
-ScreenRect SimDesktop::FitOnScreen(ScreenRect rect) {
-  fitRequests_.push_back(rect);
-  const long long width = static_cast<long long>(rect.right) - rect.left;
-  const long long height = static_cast<long long>(rect.bottom) - rect.top;
-  const long long left = std::clamp<long long>(rect.left, 0, std::max<long long>(0, screen_.Width() - width));
-  const long long top = std::clamp<long long>(rect.top, 0, std::max<long long>(0, screen_.Height() - height));
-  return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(left + width),
-          static_cast<std::int32_t>(top + height)};
+ScreenRect SimDesktop::WorkArea(ScreenRect rect) {
+  workAreaRequests_.push_back(rect);
+  return workArea_.value_or(ScreenRect{0, 0, screen_.Width(), screen_.Height()});
 }
 
 void SimDesktop::SetPanelPosition(Panel panel, int left, int top) {
@@ -327,7 +322,11 @@ bool SimDesktop::WriteTableFile(const std::string& name, const std::vector<std::
   fileLog_.push_back("write " + name);
   if (fileFault_ != FileFault::None) {
     // The temporary file could not be written: the old file stays as it was.
-    if (error) *error = fileFault_ == FileFault::DiskFull ? "there is not enough space on the disk" : "access is denied";
+    if (error) {
+      *error = fileFault_ == FileFault::DiskFull ? "there is not enough space on the disk"
+               : fileFault_ == FileFault::Linked ? "the tables folder is a link to a folder elsewhere"
+                                                 : "access is denied";
+    }
     return false;
   }
   files_[name] = bytes;
@@ -336,13 +335,14 @@ bool SimDesktop::WriteTableFile(const std::string& name, const std::vector<std::
 
 bool SimDesktop::DeleteTableFile(const std::string& name) {
   fileLog_.push_back("delete " + name);
-  if (fileFault_ == FileFault::ReadOnly && files_.count(name) != 0) return false;
+  if ((fileFault_ == FileFault::ReadOnly || fileFault_ == FileFault::Linked) && files_.count(name) != 0) return false;
   files_.erase(name);
   return true;
 }
 
 void SimDesktop::PrepareTableFolder(const std::vector<std::string>& names) {
   calls_.push_back("prepare table folder");
+  if (fileFault_ == FileFault::Linked) return;  // nothing removed from a folder elsewhere
   std::erase_if(files_, [&](const auto& file) {
     return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return IsLeftoverOf(file.first, n); });
   });

@@ -72,7 +72,8 @@ class SimDesktop : public Platform {
   void SetStoreBroken(bool broken) { storeBroken_ = broken; }
   // Vyr's folder of learned tables, in memory; writes can fail as a full disk or a read-only
   // folder makes them fail.
-  enum class FileFault { None, DiskFull, ReadOnly };
+  // Linked: the folder is a link to a folder elsewhere, which Vyr reads but never writes.
+  enum class FileFault { None, DiskFull, ReadOnly, Linked };
   void SetFileFault(FileFault fault) { fileFault_ = fault; }
   std::map<std::string, std::vector<std::uint8_t>>& Files() { return files_; }
   const std::vector<std::string>& FileLog() const { return fileLog_; }  // "write 3.bmp", "delete 3.progress", ...
@@ -165,10 +166,14 @@ class SimDesktop : public Platform {
   void SetMainWindowSize(int width, int height) override { mainWindowSize_ = {width, height}; }
   void ShowMainWindowCentred() override;
   void ShowMainWindowAt(int left, int top) override;
-  ScreenRect FitOnScreen(ScreenRect rect) override;
+  ScreenRect WorkArea(ScreenRect rect) override;
   int DpiAt(int, int) override { return dpi_; }
+  void LimitMainWindowDpi(int dpi) override { mainWindowDpiLimit_ = dpi; }
   void SetDpi(int dpi) { dpi_ = dpi; }  // of the whole screen
-  const std::vector<ScreenRect>& FitRequests() const { return fitRequests_; }
+  // The screen less a taskbar; the whole screen unless a test says.
+  void SetWorkArea(ScreenRect area) { workArea_ = area; }
+  const std::vector<ScreenRect>& WorkAreaRequests() const { return workAreaRequests_; }
+  int MainWindowDpiLimit() const { return mainWindowDpiLimit_; }  // 0: none
   void SetMainWindowVisible(bool visible) override {
     mainWindowVisible_ = visible;
     if (visible) mainWindowMinimised_ = false;
@@ -188,6 +193,7 @@ class SimDesktop : public Platform {
   std::optional<std::vector<std::uint8_t>> ReadTableFile(const std::string& name, std::string* error) override;
   bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) override;
   bool DeleteTableFile(const std::string& name) override;
+  bool TablesFolderLinked() override { return fileFault_ == FileFault::Linked; }
   void PrepareTableFolder(const std::vector<std::string>& names) override;
   std::int64_t MonotonicMs() override { return now_; }
   void SetTimerEnabled(TimerId timer, bool enabled) override;
@@ -242,7 +248,9 @@ class SimDesktop : public Platform {
   WindowId nextWindowId_ = 0x10010;
   int bitsPerPixel_ = 32;
   int dpi_ = 96;
-  std::vector<ScreenRect> fitRequests_;
+  std::optional<ScreenRect> workArea_;
+  std::vector<ScreenRect> workAreaRequests_;
+  int mainWindowDpiLimit_ = 0;
   bool anotherCopy_ = false;
   bool ended_ = false;
   std::vector<MessageBoxShown> messageBoxes_;

@@ -1,5 +1,8 @@
 #include "platform/win32/dpi.h"
 
+#include "app/controls.h"
+#include "platform/win32/icons.h"
+
 namespace vyr::win32 {
 namespace {
 
@@ -33,9 +36,25 @@ UINT MonitorDpi(HMONITOR monitor) {
   return SystemDpi();
 }
 
+// Where the system's own DPI is one no Windows offers, the pieces of a window that the system
+// sizes by it grow without bound: an icon of the system's icon size is 21845 pixels a side at
+// 65535 DPI, seconds of work and gigabytes. Every window gets Vyr's icon at a size of its own; the
+// input method's window, made at the first focus, would bring one more: Vyr takes no typed text
+// that needs an input method, so it goes without one then.
+void AvoidHugeSystemPieces() {
+  if (UsableDpi(SystemDpi()) == static_cast<int>(SystemDpi())) return;
+  GiveEveryNewWindowAnIcon();
+  using DisableImeFn = BOOL(WINAPI*)(DWORD);
+  if (const auto disableIme = Lookup<DisableImeFn>(L"imm32.dll", "ImmDisableIME")) {
+    constexpr DWORD kEveryThread = static_cast<DWORD>(-1);
+    disableIme(kEveryThread);
+  }
+}
+
 }  // namespace
 
 void BecomeDpiAware() {
+  AvoidHugeSystemPieces();
   // Windows 10 1703: per-monitor version 2 (the manifest asks for it too).
   using GetThreadContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)();
   using AwarenessFn = DPI_AWARENESS(WINAPI*)(DPI_AWARENESS_CONTEXT);
@@ -65,11 +84,25 @@ UINT WindowDpi(HWND window) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
   static const auto getDpiForWindow = Lookup<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
   if (window != nullptr && getDpiForWindow != nullptr) {
-    if (const UINT dpi = getDpiForWindow(window); dpi > 0) return dpi;
+    if (const UINT dpi = getDpiForWindow(window); dpi > 0) return static_cast<UINT>(UsableDpi(dpi));
   }
-  return MonitorDpi(window != nullptr ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) : nullptr);
+  return static_cast<UINT>(UsableDpi(MonitorDpi(window != nullptr ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) : nullptr)));
 }
 
-UINT DpiAtPoint(POINT point) { return MonitorDpi(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST)); }
+UINT DpiAtPoint(POINT point) {
+  return static_cast<UINT>(UsableDpi(MonitorDpi(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST))));
+}
+
+RECT WorkAreaNear(const RECT& rect) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) return rect;
+  return info.rcWork;
+}
+
+UINT LayoutDpi(UINT dpi, const RECT& work, int layoutWidth, int layoutHeight) {
+  const long long width = static_cast<long long>(work.right) - work.left, height = static_cast<long long>(work.bottom) - work.top;
+  return static_cast<UINT>(FittingDpi(UsableDpi(dpi), width, height, layoutWidth, layoutHeight));
+}
 
 }  // namespace vyr::win32

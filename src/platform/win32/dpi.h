@@ -13,9 +13,18 @@ namespace vyr::win32 {
 // its manifest already did. Call before the first window is made.
 void BecomeDpiAware();
 
-// The DPI a window is laid out for: its monitor's (96 is 100 %).
+// The DPI of a window's monitor (96 is 100 %), as Vyr takes it: a value no Windows offers counts as
+// 96 (UsableDpi, app/controls.h).
 UINT WindowDpi(HWND window);
-// The DPI of the monitor that holds the point (the nearest one when none does).
+// The same for the monitor that holds the point (the nearest one when none does).
 UINT DpiAtPoint(POINT point);
+
+// The work area (the screen less the taskbar) of the monitor nearest the rectangle; the rectangle
+// itself when the system says nothing.
+RECT WorkAreaNear(const RECT& rect);
+
+// The DPI a window of this many layout pixels is laid out for on the monitor of `dpi` whose work
+// area is `work`: `dpi`, or less where the window would not fit in the work area (FittingDpi).
+UINT LayoutDpi(UINT dpi, const RECT& work, int layoutWidth, int layoutHeight);
 
 }  // namespace vyr::win32

@@ -81,6 +81,32 @@ class GdiObject {
   T object_ = nullptr;
 };
 
+// An icon made by LoadImage or CreateIcon (not a shared one), destroyed on scope exit.
+class Icon {
+ public:
+  Icon() = default;
+  explicit Icon(HICON icon) : icon_(icon) {}
+  ~Icon() { Reset(); }
+  Icon(Icon&& other) noexcept : icon_(std::exchange(other.icon_, nullptr)) {}
+  Icon& operator=(Icon&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      icon_ = std::exchange(other.icon_, nullptr);
+    }
+    return *this;
+  }
+  Icon(const Icon&) = delete;
+  Icon& operator=(const Icon&) = delete;
+  HICON get() const { return icon_; }
+  void Reset(HICON icon = nullptr) {
+    if (icon_ != nullptr) DestroyIcon(icon_);
+    icon_ = icon;
+  }
+
+ private:
+  HICON icon_ = nullptr;
+};
+
 // Selects an object into a device context and puts the previous one back on scope exit.
 class Selection {
  public:

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "platform/win32/copy_exclusion.h"
 #include "platform/win32/dpi.h"
+#include "platform/win32/icons.h"
 #include "platform/win32/palette.h"
 #include "platform/win32/text.h"
 
@@ -19,6 +20,8 @@ constexpr wchar_t kPanelClass[] = L"VyrPanel";
 constexpr UINT_PTR kTrackerTimer = 1;
 constexpr UINT_PTR kAimLoopTimer = 2;
 constexpr UINT_PTR kOtherCopyTimer = 3;  // ends another program's copy that never said it was done
+constexpr UINT_PTR kSliceTimer = 4;      // work done in slices between messages
+constexpr UINT kSliceEveryMs = 10;
 constexpr int kComboListHeight = 120;     // layout pixels: the drop-down list with its items
 
 MainWindow* Owner(HWND window) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
@@ -39,7 +42,8 @@ bool RegisterClasses(HINSTANCE instance, WNDPROC mainProc, WNDPROC panelProc) {
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = nullptr;  // the panels cover the whole client area
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    wc.hIcon = ClassIcon();  // and the window's own, at its DPI (SetIcons)
+    wc.hIconSm = SmallClassIcon();
     wc.lpszClassName = kMainClass;
     mainAtom = RegisterClassExW(&wc);
   }
@@ -80,14 +84,12 @@ bool MainWindow::Create(HINSTANCE instance, Deliver deliver, OtherCopy otherCopy
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, kMainClass, L"Vyr", WS_POPUP | WS_CLIPCHILDREN,
                             0, 0, kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance, this);
   if (window_ == nullptr) return false;
-  // Laid out for the DPI of the monitor it is made on.
-  dpi_ = WindowDpi(window_);
+  // Laid out for the DPI of the monitor it is made on, as far as the window fits on it.
+  dpi_ = FittedDpi(WindowDpi(window_), RectIn(window_, HWND_DESKTOP));
   MakeFonts();
   SetWindowPos(window_, nullptr, 0, 0, Scaled(layoutWidth_), Scaled(layoutHeight_), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1))) {
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-  }
+  instance_ = instance;
+  SetIcons();
   CreateControls(instance);
   return true;
 }
@@ -215,16 +217,49 @@ void MainWindow::LayOut() {
   RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
+void MainWindow::SetIcons() {
+  // Sized for Vyr's own DPI, not by the system's icon metrics, which grow with whatever DPI the
+  // system is told (an icon of 21845 pixels a side at 65535).
+  Icon big(static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, Scaled(32), Scaled(32), 0)));
+  Icon little(static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, Scaled(16), Scaled(16), 0)));
+  // The small one first: given a big icon alone, the system makes a small one from it at its own
+  // small-icon size.
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(little.get()));
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+  bigIcon_ = std::move(big);
+  smallIcon_ = std::move(little);
+}
+
+UINT MainWindow::FittedDpi(UINT dpi, const RECT& around) const {
+  const UINT fitted = LayoutDpi(dpi, WorkAreaNear(around), layoutWidth_, layoutHeight_);
+  return dpiLimit_ > 0 ? std::min(fitted, dpiLimit_) : fitted;
+}
+
+void MainWindow::LimitDpi(int dpi) {
+  if (dpi <= 0) return;
+  dpiLimit_ = static_cast<UINT>(dpi);
+  if (window_ != nullptr) OnDpiChanged(WindowDpi(window_), nullptr);
+}
+
 void MainWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
-  if (dpi == 0 || dpi == dpi_) return;
+  // The monitor the window goes to: the system's suggestion, else where it is.
+  const RECT around = suggested != nullptr ? *suggested : RectIn(window_, HWND_DESKTOP);
+  dpi = FittedDpi(dpi, around);
+  if (dpi == dpi_) return;
   dpi_ = dpi;
   // The old fonts stay selected in the controls until the new ones are given.
   GdiObject<HFONT> oldFont(std::move(font_)), oldTitle(std::move(titleFont_));
   MakeFonts();
   LayOut();
-  // Where the system suggests, unless the program is putting the window in a place of its own.
+  SetIcons();
+  // Where the system suggests, unless the program is putting the window in a place of its own; at
+  // its new size wholly inside that monitor's work area.
   if (suggested != nullptr && !placing_) {
-    SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT work = WorkAreaNear(around);
+    const long long width = Scaled(layoutWidth_), height = Scaled(layoutHeight_);
+    const long long left = std::clamp<long long>(suggested->left, work.left, std::max<long long>(work.left, work.right - width));
+    const long long top = std::clamp<long long>(suggested->top, work.top, std::max<long long>(work.top, work.bottom - height));
+    SetWindowPos(window_, nullptr, static_cast<int>(left), static_cast<int>(top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
@@ -279,6 +314,11 @@ void MainWindow::ShowAt(int left, int top) {
   placing_ = false;
   ShowWindow(window_, SW_SHOW);
   UpdateWindow(window_);
+}
+
+void MainWindow::RunInSlices(std::function<bool()> slice) {
+  slice_ = std::move(slice);
+  if (slice_) SetTimer(window_, kSliceTimer, kSliceEveryMs, nullptr);
 }
 
 void MainWindow::RequestVisible(bool visible) {
@@ -380,6 +420,10 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == kOtherCopyTimer) {
         KillTimer(window_, kOtherCopyTimer);
         if (otherCopy_) otherCopy_(false);
+      }
+      if (wParam == kSliceTimer && !(slice_ && slice_())) {
+        KillTimer(window_, kSliceTimer);
+        slice_ = nullptr;
       }
       return 0;
     case kPostedWorkMessage:

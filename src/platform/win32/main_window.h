@@ -34,8 +34,16 @@ class MainWindow {
   HWND Control(ControlId id) const;
 
   void SetSize(int width, int height);
+  // The DPI the window is laid out for on the monitor of `dpi` nearest `around`: a DPI no Windows
+  // offers counts as 96, and the window fits in the monitor's work area and under the limit.
+  UINT FittedDpi(UINT dpi, const RECT& around) const;
+  // The window is laid out for at most this DPI from now on.
+  void LimitDpi(int dpi);
   void ShowCentred();
   void ShowAt(int left, int top);
+  // Runs `slice` again and again between the window's messages (on a timer, which lets input,
+  // painting and the program's own timers come first) until it returns false.
+  void RunInSlices(std::function<bool()> slice);
   // Shows (restored when minimised) or hides the window; only the last of several requests made
   // before the window gets to them is carried out, so a storm of presses costs one change.
   void RequestVisible(bool visible);
@@ -71,6 +79,8 @@ class MainWindow {
   int Scaled(int layoutPixels) const { return ScaleToDpi(layoutPixels, static_cast<int>(dpi_)); }
   // The fonts at the window's DPI, given to every control.
   void MakeFonts();
+  // The window's icons at its DPI.
+  void SetIcons();
   // Lays out the window and every control of the table for the window's DPI: their places, the
   // panels where the program last put them, the window's size, the fonts.
   void LayOut();
@@ -86,11 +96,15 @@ class MainWindow {
   HWND tooltip_ = nullptr;
   Deliver deliver_;
   OtherCopy otherCopy_;
+  std::function<bool()> slice_;  // work done between messages, while it lasts
   UINT otherCopyMessage_ = 0;  // registered: kOverlayOutOfCopyMessage
   std::map<ControlId, HWND> controls_;
   GdiObject<HFONT> font_;
   GdiObject<HFONT> titleFont_;
+  Icon bigIcon_, smallIcon_;
+  HINSTANCE instance_ = nullptr;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+  UINT dpiLimit_ = 0;  // 0: none
   int layoutWidth_ = kMainWindowWidth, layoutHeight_ = kMainWindowHeight;  // the window's size, layout pixels
   std::map<ControlId, POINT> panelPlaces_;  // where the program put each panel, layout pixels
   bool placing_ = false;                    // the program is putting the window somewhere

@@ -1,5 +1,7 @@
 #include "platform/win32/overlay_window.h"
 
+#include "platform/win32/icons.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -33,6 +35,8 @@ bool OverlayWindow::EnsureCreated(HINSTANCE instance) {
     wc.lpfnWndProc = &OverlayWindow::WindowProc;
     wc.hInstance = instance;
     wc.hbrBackground = background;
+    wc.hIcon = ClassIcon();
+    wc.hIconSm = SmallClassIcon();
     wc.lpszClassName = kOverlayClass;
     atom = RegisterClassExW(&wc);
     if (atom == 0) return false;

@@ -159,6 +159,22 @@ bool RemoveRegularFile(const std::filesystem::path& path) {
   return file.get() != INVALID_HANDLE_VALUE && win32::RemoveIfPlainFile(file.get(), path);
 }
 
+bool IsLinkedFolder(const std::filesystem::path& folder) {
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // Nothing there, or a link whose target is gone (Wine shows it as nothing it can open).
+    std::error_code looked;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(folder, looked));
+  }
+  // A symbolic link or a junction that the system shows as one.
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+  // A folder that is not the entry itself: a link of the Linux side under Wine.
+  win32::KernelHandle opened(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return opened.get() != INVALID_HANDLE_VALUE && !win32::IsItself(opened.get(), folder);
+}
+
 bool RemoveFileSafely(const std::filesystem::path& path, std::string* error) {
   using win32::ErrorText;
   const auto fail = [error](std::string why) {

@@ -24,6 +24,12 @@ constexpr wchar_t kOwnSettingsKey[] = L"Software\\Vyr";
 constexpr DWORD kMaxSettingBytes = 4096;  // the program stores a few characters per value
 constexpr UINT_PTR kTimerIds[2] = {1, 2};
 constexpr DWORD kStaleF10Ms = 1000;  // an F10 older than this when its turn comes is dropped
+// The cleaning of leftovers at a start: so many entries of the folder looked at and files removed
+// at most, in slices of so long between messages.
+constexpr std::size_t kMostLeftoversLooked = 65536;
+constexpr std::size_t kMostLeftoversRemoved = 4096;
+constexpr std::int64_t kCleaningSliceMicros = 5000;
+constexpr std::size_t kEntriesPerStep = 8;
 
 const wchar_t* SettingsKey(SettingsSection section) {
   return section == SettingsSection::Panel ? kPanelSettingsKey : kOwnSettingsKey;
@@ -123,22 +129,17 @@ void Win32Platform::ShowMainWindowCentred() { main_.ShowCentred(); }
 void Win32Platform::ShowMainWindowAt(int left, int top) { main_.ShowAt(left, top); }
 void Win32Platform::SetMainWindowVisible(bool visible) { main_.RequestVisible(visible); }
 
-ScreenRect Win32Platform::FitOnScreen(ScreenRect rect) {
-  // The work area of the monitor nearest the rectangle (the taskbar left free), the rectangle moved
-  // the least that puts it wholly inside.
-  const RECT wanted{rect.left, rect.top, rect.right, rect.bottom};
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  if (!GetMonitorInfoW(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &info)) return rect;
-  const RECT& area = info.rcWork;
-  const long long width = static_cast<long long>(rect.right) - rect.left;
-  const long long height = static_cast<long long>(rect.bottom) - rect.top;
-  const long long left = std::clamp<long long>(rect.left, area.left, std::max<long long>(area.left, area.right - width));
-  const long long top = std::clamp<long long>(rect.top, area.top, std::max<long long>(area.top, area.bottom - height));
-  return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(left + width),
-          static_cast<std::int32_t>(top + height)};
+ScreenRect Win32Platform::WorkArea(ScreenRect rect) {
+  const RECT work = WorkAreaNear(RECT{rect.left, rect.top, rect.right, rect.bottom});
+  return {work.left, work.top, work.right, work.bottom};
 }
-int Win32Platform::DpiAt(int x, int y) { return static_cast<int>(DpiAtPoint(POINT{x, y})); }
+
+int Win32Platform::DpiAt(int x, int y) {
+  const RECT at{x, y, x + 1, y + 1};
+  return static_cast<int>(main_.FittedDpi(DpiAtPoint(POINT{x, y}), at));
+}
+
+void Win32Platform::LimitMainWindowDpi(int dpi) { main_.LimitDpi(dpi); }
 
 void Win32Platform::MinimiseMainWindow() { ShowWindow(main_.Handle(), SW_MINIMIZE); }
 std::optional<ScreenRect> Win32Platform::MainWindowRect() {
@@ -212,20 +213,41 @@ bool Win32Platform::WriteTableFile(const std::string& name, const std::vector<st
     if (error) *error = "the system names no folder for application data (%APPDATA%)";
     return false;
   }
+  // Looked at before every write: a folder may become a link while Vyr runs.
+  if (TablesFolderLinked()) {
+    if (error) *error = "the tables folder or Vyr's folder is a link to a folder elsewhere: nothing is written there";
+    return false;
+  }
   MakeTablesFolder();
   return WriteFileSafely(tablesFolder_ / Wide(name), bytes, error);
 }
 
 bool Win32Platform::DeleteTableFile(const std::string& name) {
   // A link there goes itself; what it points to stays, under Wine too.
-  return tablesFolder_.empty() || RemoveFileSafely(tablesFolder_ / Wide(name), nullptr);
+  if (tablesFolder_.empty()) return true;
+  return !TablesFolderLinked() && RemoveFileSafely(tablesFolder_ / Wide(name), nullptr);
+}
+
+bool Win32Platform::TablesFolderLinked() {
+  return !tablesFolder_.empty() && (IsLinkedFolder(tablesFolder_.parent_path()) || IsLinkedFolder(tablesFolder_));
 }
 
 void Win32Platform::PrepareTableFolder(const std::vector<std::string>& names) {
-  if (tablesFolder_.empty()) return;
+  if (tablesFolder_.empty() || TablesFolderLinked()) return;
   // Made at once, so that a picture the player makes by hand (vyr-cli learn -o) has its place.
   MakeTablesFolder();
-  RemoveLeftovers(tablesFolder_, names);
+  // The leftovers go a slice at a time between messages, so that the window answers at once
+  // however many there are (a removal costs about a millisecond under Wine), and at most so many
+  // at a start: the rest go at the next.
+  cleaner_ = std::make_unique<LeftoverCleaner>(tablesFolder_, names, kMostLeftoversLooked, kMostLeftoversRemoved);
+  main_.RunInSlices([this] {
+    const std::int64_t until = NowMicros() + kCleaningSliceMicros;
+    while (cleaner_->Step(kEntriesPerStep)) {
+      if (NowMicros() >= until) return true;
+    }
+    cleaner_.reset();
+    return false;
+  });
 }
 
 std::int64_t Win32Platform::MonotonicMs() { return static_cast<std::int64_t>(GetTickCount64()); }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/safe_file.h"
 #include "platform/yield_gate.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/main_window.h"
@@ -38,8 +39,9 @@ class Win32Platform final : public Platform {
   void SetMainWindowSize(int width, int height) override;
   void ShowMainWindowCentred() override;
   void ShowMainWindowAt(int left, int top) override;
-  ScreenRect FitOnScreen(ScreenRect rect) override;
+  ScreenRect WorkArea(ScreenRect rect) override;
   int DpiAt(int x, int y) override;
+  void LimitMainWindowDpi(int dpi) override;
   void SetMainWindowVisible(bool visible) override;
   void MinimiseMainWindow() override;
   std::optional<ScreenRect> MainWindowRect() override;
@@ -54,6 +56,7 @@ class Win32Platform final : public Platform {
   std::optional<std::vector<std::uint8_t>> ReadTableFile(const std::string& name, std::string* error) override;
   bool WriteTableFile(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) override;
   bool DeleteTableFile(const std::string& name) override;
+  bool TablesFolderLinked() override;
   void PrepareTableFolder(const std::vector<std::string>& names) override;
   std::int64_t MonotonicMs() override;
   void SetTimerEnabled(TimerId timer, bool enabled) override;
@@ -109,6 +112,7 @@ class Win32Platform final : public Platform {
   YieldGate yieldGate_{kYieldIntervalMicros};
   LARGE_INTEGER ticksPerSecond_{};
   std::filesystem::path tablesFolder_;  // %APPDATA%\Vyr\tables; empty when there is none
+  std::unique_ptr<LeftoverCleaner> cleaner_;  // the cleaning of leftovers under way
 
   // A search that yields looks at the queue at most this often.
   static constexpr std::int64_t kYieldIntervalMicros = 2000;
