@@ -91,7 +91,6 @@ void AimLoopTick(App& app) {
     DrawReboundLines(app);
     return;
   }
-  app.overlay.Clear();
   a.cursorPoint = app.platform.CursorPos();
   const GameWindowRect& w = app.tracking.gameWindowRect;
   const std::int64_t cx = std::int64_t{a.cursorPoint.x} - w.left;
@@ -101,18 +100,22 @@ void AimLoopTick(App& app) {
   const double rd = static_cast<double>(r);
   const bool insideTable = p.x[1] - rd < static_cast<double>(cx) && static_cast<double>(cx) < p.x[3] + rd &&
                            p.y[2] - rd < static_cast<double>(cy) && static_cast<double>(cy) < p.y[5] + rd;
+  const bool solves = app.settings.option1 == 0 && !a.aimEngaged;
+  // A ball found on a table the game no longer shows is no ball to aim at again.
+  const bool ballKept = a.aimEngaged || a.ballOnThisTable;
+  const float d = ToSingle(Distance(static_cast<double>(cx - a.currentBall.x), static_cast<double>(cy - a.currentBall.y)));
+  // Whether a shot has moved or potted the ball since its aim found it: looked at before this tick
+  // clears Vyr's drawing, so that what the screen still shows of it is left out of the look.
+  const bool gone = insideTable && !solves && ballKept && d < 3.0f * r && !BallStillThere(app);
+  app.overlay.Clear();
   if (!insideTable) return;
 
-  if (app.settings.option1 == 0 && !a.aimEngaged) {
+  if (solves) {
     SolveAim(app);
     return;
   }
-
-  // A ball found on a table the game no longer shows is no ball to aim at again.
-  if (!a.aimEngaged && !a.ballOnThisTable) return;
-  const float d = ToSingle(Distance(static_cast<double>(cx - a.currentBall.x), static_cast<double>(cy - a.currentBall.y)));
-  // A ball that a shot has moved or potted since its aim found it ends the aim.
-  if (d < 3.0f * r && !BallStillThere(app)) {
+  if (!ballKept) return;
+  if (gone) {
     EndAimForGoneBall(app);
     return;
   }

@@ -8,7 +8,7 @@ import time
 from pathlib import Path
 
 import harness
-from vyr_session import SETTINGS_KEY, STATUS, VYR_CLI_EXE, VyrTestCase
+from vyr_session import CYAN, RED, SETTINGS_KEY, STATUS, VYR_CLI_EXE, VyrTestCase
 
 AT = (100, 50)
 CUE = (300, 250)       # the cue ball, which starts no aim
@@ -121,3 +121,63 @@ class Storm(VyrTestCase):
         self.assertEqual(self.f2_aim(), expected)
         self.assertEqual(self.f10_aim(), suggested["shots"][0]["aim"])
         self.assertTrue(vyr.alive)
+
+    def test_balls_that_go_mid_aim_and_f10_while_they_move(self):
+        s = self.session
+        s.probe("reg-set", SETTINGS_KEY, "mzfs", "2")  # the hot-key mode
+        s.mouse_move(5, 5)
+        self.start_table("--layout", "3", "--at", f"{AT[0]},{AT[1]}", "--balls", BALLS)
+        vyr = self.start_vyr()
+        self.wait_status(STATUS[3])
+        # An aim on the ball; then a shot (the table's shuffle, 8 s after it starts) sends every ball
+        # elsewhere while the cursor rests by the ball's old place.
+        self.end_table()
+        s.mouse_move(5, 5)
+        started = time.monotonic()
+        self.start_table("--layout", "3", "--at", f"{AT[0]},{AT[1]}", "--balls", BALLS, "--shuffle", "8", "--seed", "2")
+        time.sleep(2.5)  # a tracker tick sees the new table
+        aim = self.f2_aim()
+        self.assertLess(time.monotonic() - started, 8, "the aim came after the shot")
+        around = (AT[0] + OBJECT[0] - 40, AT[1] + OBJECT[1] - 40, 80, 80)
+
+        def drawn():
+            shot = s.screenshot().crop(*around)
+            return shot.count(RED) + shot.count(CYAN)
+        self.assertGreater(drawn(), 0, "the aim's drawing round the ball")
+        # The aim ends and its drawing goes within a tick of the shot; the cursor stays where it is.
+        s.wait_until(lambda: drawn() == 0, 12, 0.2, "the drawing round the ball that went to go")
+        self.assertGreater(time.monotonic() - started, 7.5, "the drawing went before the shot")
+        time.sleep(1.2)
+        self.assertEqual(drawn(), 0, "the aim taken up again on the empty spot")
+        self.assertEqual(list(s.cursor()), [AT[0] + aim[0], AT[1] + aim[1]])
+
+        # A storm of F10 while the balls jump every 0.3 s: Vyr lives, and moves the cursor no more
+        # once the presses are over.
+        self.end_table()
+        s.mouse_move(5, 5)
+        self.start_table("--layout", "3", "--at", f"{AT[0]},{AT[1]}", "--ball-count", "9", "--shuffle", "0.3",
+                         "--seed", "5")
+        time.sleep(2.5)  # a tracker tick sees the new table
+        s.mouse_move(AT[0] + 600, AT[1] + 400)
+        storm = subprocess.Popen(["xdotool", "key", "--delay", "2", "--repeat", "300", "F10"], env=s.env)
+        self.assertEqual(storm.wait(300), 0)
+        self.assertTrue(vyr.alive, "Vyr ended in the storm")
+        state = {"at": s.cursor(), "since": time.monotonic()}
+
+        def still_for_a_second():
+            now = s.cursor()
+            if now != state["at"]:
+                state["at"], state["since"] = now, time.monotonic()
+            return time.monotonic() - state["since"] >= 1.0
+        s.wait_until(still_for_a_second, 10, 0.05, "the cursor to come to rest after the storm")
+        rest = s.cursor()
+        time.sleep(2)
+        self.assertEqual(s.cursor(), rest, "the cursor moved long after the last F10")
+        self.assertTrue(vyr.alive)
+
+    def end_table(self):
+        s = self.session
+        for program in list(s._programs):
+            if program.name == "practice-table.exe" and program.alive:
+                program.stop()
+        s.wait_until(lambda: s.probe("window", harness.GAME_TITLE) is None, 10, message="the table to go")

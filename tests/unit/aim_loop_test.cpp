@@ -269,12 +269,18 @@ TEST(AimLoop, AnAimEndsWhenItsBallHasGone) {
 TEST(AimLoop, VyrsOwnDrawingOverTheBallDoesNotEndItsAim) {
   // Where copies see the overlay, the aim's own ring and line lie over the ball's edge and middle:
   // those pixels are left out of the look, and the aim goes on.
-  EngagedDesk d(3, kHotKey);
-  d.sim.SetCopiesSeeOverlay(true);
-  d.PointAt(305, 252);
-  for (int tick = 0; tick < 4; ++tick) {
-    d.AimTick();
-    EXPECT_TRUE(d.app.aim.aimEngaged) << tick;
+  // The screen shows a tick's drawing only once the tick is over, as a window system does: the look
+  // at a tick's start sees the last tick's ring and line.
+  for (const bool late : {false, true}) {
+    SCOPED_TRACE(late ? "presented late" : "presented at once");
+    EngagedDesk d(3, kHotKey);
+    d.sim.SetCopiesSeeOverlay(true);
+    d.sim.SetPresentsShowLate(late);
+    d.PointAt(305, 252);
+    for (int tick = 0; tick < 4; ++tick) {
+      d.AimTick();
+      EXPECT_TRUE(d.app.aim.aimEngaged) << tick;
+    }
   }
 }
 
