@@ -27,6 +27,7 @@ struct ShellState {
   PanelPosition settingsPanel{kSettingsPanelInitialLeft, 0};
   HookId mouseHookHandle = 0;
   bool ended = false;  // the process has been told to end; nothing more is handled
+  std::string modeText, hintsText;  // what the mode line and the hints show
 };
 
 // The settings panel's controls, read live by the rest of the program.
@@ -39,6 +40,7 @@ struct SettingsControls {
   int smartPocket = 0;  // 1: the solver chooses the easiest shot that can be made, not the nearest pocket
   int group8 = 0;        // 目标球 on the 8-ball tables: 0 every ball, 1 the solids, 2 the stripes
   int groupSnooker = 0;  // 目标球 on the snooker tables: 0 the game's order (自动), 1 every ball, 2 the reds, 3 the colours
+  int preciseAim = 1;    // 精确瞄准: the cursor on the whole pixel that sends the ball in, from centres to a fraction of a pixel
 
   bool operator==(const SettingsControls&) const = default;
 };
@@ -80,6 +82,12 @@ void SaveSettings(App& app);
 void OpenSettings(App& app);
 // Gives the controls on screen the state that the settings hold.
 void ShowSettings(App& app);
+// The mode line: "模式：" and the aim mode's caption, then " · 智能选袋" and " · 精确瞄准" when on, and
+// the group of the table on the screen when it is not 全部. The hints: the hot keys of that mode.
+std::string ModeLineText(const App& app);
+std::string HintsText(const App& app);
+// Shows both on the main panel, where they changed.
+void ShowWhatIsActive(App& app);
 void CloseSettings(App& app);
 
 // A click on one of the main window's controls.

@@ -15,7 +15,10 @@ constexpr std::array kControls = {
     ControlInfo{C::LabelTable, "LabelTable", K::Label, C::Picture2, 108, 78, 0, 12, "", "", kBlackText},
     ControlInfo{C::Label2, "Label2", K::Label, C::Picture2, 308, 4, 29, 13, "", "最小化", kBlackText},
     ControlInfo{C::Label3, "Label3", K::Label, C::Picture2, 368, 4, 29, 13, "", "退出瞄准器", kBlackText},
+    ControlInfo{C::LabelMode, "LabelMode", K::Label, C::Picture2, 108, 96, 0, 12, "", "", kBlackText},
+    ControlInfo{C::LabelHints, "LabelHints", K::Label, C::Picture2, 20, 180, 0, 12, "", "", kGreyText},
     ControlInfo{C::LabelTm, "Label_tm(13)", K::Label, C::Picture2, 4, 224, 68, 15, "", "打开设置", kBlackText},
+    ControlInfo{C::LabelHelp, "LabelHelp", K::Label, C::Picture2, 78, 224, 14, 15, "?", "使用说明", kBlackText},
     // The settings panel.
     ControlInfo{C::Frame1, "Frame1", K::Frame, C::None, kSettingsPanelInitialLeft, 0, 405, 249, "设置", "", kBlackText},
     ControlInfo{C::Check4, "Check4", K::CheckBox, C::Frame1, 36, 33, 80, 16, "智能选袋", "", kBlackText},
@@ -35,10 +38,13 @@ constexpr std::array kControls = {
     ControlInfo{C::Command3, "Command3", K::Button, C::Frame1, 242, 28, 96, 26, "重新学习球台", "", kBlackText},
     ControlInfo{C::Combo1, "Combo1", K::ComboBox, C::Frame1, 280, 196, 81, 20, "斯诺克小", "", kBlackText},
     ControlInfo{C::Label6, "Label6", K::Label, C::Frame1, 276, 216, 113, 29, "显示窗口被遮住时 请手动选择类型", "", kBlackText},
-    // The player's group, in the free column right of the aim modes.
-    ControlInfo{C::LabelGroup, "LabelGroup", K::Label, C::Frame1, 344, 62, 0, 12, "目标球", "", kBlackText},
-    ControlInfo{C::ComboGroup8, "ComboGroup8", K::ChoiceList, C::Frame1, 344, 78, 52, 20, "全部", "8，9球的目标球", kBlackText},
-    ControlInfo{C::ComboGroupSnooker, "ComboGroupSnooker", K::ChoiceList, C::Frame1, 344, 102, 52, 20, "自动",
+    // The player's group, in the free column right of the aim modes: a list for each game, each
+    // with its label.
+    ControlInfo{C::LabelGroup, "LabelGroup", K::Label, C::Frame1, 344, 30, 0, 12, "目标球", "", kBlackText},
+    ControlInfo{C::LabelGroup8, "LabelGroup8", K::Label, C::Frame1, 344, 46, 0, 12, "8/9 球", "", kBlackText},
+    ControlInfo{C::ComboGroup8, "ComboGroup8", K::ChoiceList, C::Frame1, 344, 60, 52, 20, "全部", "8，9球的目标球", kBlackText},
+    ControlInfo{C::LabelGroupSnooker, "LabelGroupSnooker", K::Label, C::Frame1, 344, 84, 0, 12, "斯诺克", "", kBlackText},
+    ControlInfo{C::ComboGroupSnooker, "ComboGroupSnooker", K::ChoiceList, C::Frame1, 344, 98, 52, 20, "自动",
                 "斯诺克的目标球", kBlackText},
 };
 

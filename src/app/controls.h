@@ -18,7 +18,10 @@ enum class ControlId : int {
   Label2 = 102,  // minimise click area
   Label3 = 103,  // exit click area
   LabelTable = 104,  // the second line: the table picture in use, learning, a trigger without a ball
+  LabelMode = 105,   // what is active: the aim mode, 智能选袋, 精确瞄准, the group
+  LabelHints = 106,  // the hot keys of the aim mode in use
   LabelTm = 113, // open-settings click area (index 13 of its array)
+  LabelHelp = 114,   // "?": opens the players' guide
   // The settings panel.
   Frame1 = 200,
   Frame2 = 201,
@@ -41,6 +44,8 @@ enum class ControlId : int {
   ComboGroupSnooker = 252,  // 目标球 on the snooker tables: 自动, 全部, 红球, 彩球
   Label6 = 256,
   LabelGroup = 257,         // the caption "目标球" over the two drop-down lists
+  LabelGroup8 = 258,        // "8/9 球" over the 8-ball list
+  LabelGroupSnooker = 259,  // "斯诺克" over the snooker list
 };
 
 enum class ControlKind {
@@ -72,6 +77,7 @@ const ControlInfo* FindControl(ControlId id);
 
 inline constexpr Colour kBlackText = 0x000000;
 inline constexpr Colour kRedText = 0x0000FF;
+inline constexpr Colour kGreyText = 0x6E6E6E;
 
 // The main window is laid out in layout pixels, those of a screen at 96 DPI (100 %): the control
 // table, the window's size and the panels' places. On a screen of another DPI every one of them

@@ -64,6 +64,7 @@ void ShowSettings(App& app) {
   app.platform.SetControlChecked(ControlId::Check4, s.smartPocket == 1);
   app.platform.SetComboSelection(ControlId::ComboGroup8, s.group8);
   app.platform.SetComboSelection(ControlId::ComboGroupSnooker, s.groupSnooker);
+  ShowWhatIsActive(app);
 }
 
 void LoadSettings(App& app) {

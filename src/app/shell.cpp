@@ -147,6 +147,9 @@ void OnControlClicked(App& app, ControlId control) {
     case ControlId::LabelTm:
       OpenSettings(app);
       break;
+    case ControlId::LabelHelp:
+      if (!app.platform.OpenPlayersGuide()) ShowNotice(app, kGuideMissing);
+      break;
     case ControlId::Command1:
       SaveSettings(app);
       break;
@@ -197,6 +200,7 @@ void OnComboSelection(App& app, ControlId combo, int index) {
       const int entries = static_cast<int>(ComboItems(combo).size());
       group = index >= 0 && index < entries ? index : 0;
       if (group != index) app.platform.SetComboSelection(combo, group);
+      ShowWhatIsActive(app);
       break;
     }
     default:

@@ -30,6 +30,7 @@ inline constexpr std::string_view kTableCannotSaveLinked = "球台：无法保�
 inline constexpr std::string_view kTablePartlyOffScreen = "球台：部分在屏幕外，全部显示后才学习";
 inline constexpr std::string_view kNoBallUnderCursor = "光标下没有找到球";
 inline constexpr std::string_view kNoShotOnTable = "没有可打的球";  // F10 found no shot to play
+inline constexpr std::string_view kGuideMissing = "找不到使用说明.txt（应在 vyr.exe 旁边）";  // the "?" area
 inline constexpr std::string_view kCueBallUnderCursor = "光标下是母球，请指向要打的球";  // F2 or the right button on it
 
 // How long the line says that a trigger found no ball, or F10 no shot.

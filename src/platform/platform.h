@@ -181,6 +181,11 @@ class Platform {
   virtual void PrepareOpenSettingsLabel() = 0;
   virtual void SetStatusText(const std::string& text) = 0;
   virtual void SetTableText(const std::string& text) = 0;  // the main panel's second line
+  // The text of another label of the main window (the mode line, the hints).
+  virtual void SetLabelText(ControlId label, const std::string& text) = 0;
+  // Opens the players' guide (使用说明.txt beside the program) in the system's viewer of text
+  // files; false when it cannot be opened (no such file).
+  virtual bool OpenPlayersGuide() = 0;
   // The settings controls hold the state the logic gives them; clicks come back as events.
   virtual void SetControlChecked(ControlId control, bool checked) = 0;
   virtual void SetComboSelection(ControlId combo, int index) = 0;

@@ -30,6 +30,7 @@ void TrackerTick(App& app) {
   if (located) LookAtWindowsAboveGame(app);
   LearningTick(app, located);
   if (located) WatchSnookerShot(app);
+  ShowWhatIsActive(app);  // the group shown follows the table's layout
 }
 
 LocateOutcome LocateGame(App& app) {

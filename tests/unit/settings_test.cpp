@@ -307,5 +307,68 @@ TEST(Settings, CheckBoxesToggleAndOptionsAreExclusive) {
   EXPECT_EQ(d.app.settings.combo1, -1);
 }
 
+TEST(ModeLine, TheWindowSaysWhatIsActive) {
+  struct Case {
+    int option1, smart, precise;
+    std::uint8_t layout;
+    int group8, groupSnooker;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 3, 0, 0, "模式：自动"},
+      {1, 0, 0, 3, 0, 0, "模式：右键"},
+      {2, 0, 0, 3, 0, 0, "模式：快捷键(F2)"},
+      {2, 1, 0, 3, 0, 0, "模式：快捷键(F2) · 智能选袋"},
+      {0, 1, 1, 4, 0, 0, "模式：自动 · 智能选袋 · 精确瞄准"},
+      {1, 0, 1, 3, 2, 0, "模式：右键 · 精确瞄准 · 目标球：花色"},
+      // The group of the table on the screen: snooker's list on snooker.
+      {0, 0, 0, 1, 2, 0, "模式：自动 · 目标球：自动"},
+      {0, 0, 0, 2, 2, 1, "模式：自动"},
+      {2, 0, 0, 1, 0, 2, "模式：快捷键(F2) · 目标球：红球"},
+      // No table known: no group.
+      {2, 0, 0, 0, 1, 3, "模式：快捷键(F2)"},
+  };
+  for (const Case& c : cases) {
+    Desk d;
+    d.app.settings.option1 = c.option1;
+    d.app.settings.smartPocket = c.smart;
+    d.app.settings.preciseAim = c.precise;
+    d.app.settings.group8 = c.group8;
+    d.app.settings.groupSnooker = c.groupSnooker;
+    d.app.tracking.tableType = c.layout;
+    EXPECT_EQ(ModeLineText(d.app), c.expected);
+  }
+}
+
+TEST(ModeLine, ItFollowsThePanelAtOnceAndTheHintsFitTheMode) {
+  Desk d;
+  d.sim.OwnStore() = {{"PreciseAim", "0"}};
+  d.app.settings.preciseAim = 0;
+  ASSERT_TRUE(d.Start());
+  EXPECT_EQ(d.sim.LabelText(ControlId::LabelMode), "模式：自动");  // the default mode, shown from the start
+  EXPECT_EQ(d.sim.LabelText(ControlId::LabelHints).rfind("停在球上瞄准 F10 选球", 0), 0u);
+  d.sim.Deliver(ControlClicked{ControlId::LabelTm});
+  d.sim.Deliver(ControlClicked{ControlId::Option1_2});
+  EXPECT_EQ(d.sim.LabelText(ControlId::LabelMode), "模式：快捷键(F2)");
+  EXPECT_EQ(d.sim.LabelText(ControlId::LabelHints).rfind("F2 瞄准 F10 选球", 0), 0u);
+  d.sim.Deliver(ControlClicked{ControlId::Check4});
+  EXPECT_EQ(d.sim.LabelText(ControlId::LabelMode), "模式：快捷键(F2) · 智能选袋");
+  d.sim.Deliver(ControlClicked{ControlId::Option1_1});
+  EXPECT_EQ(d.sim.LabelText(ControlId::LabelHints).rfind("右键瞄准 F10 选球", 0), 0u);
+  for (const char* key : {"F3", "F4", "F5-F8", "F9"}) EXPECT_NE(d.sim.LabelText(ControlId::LabelHints).find(key), std::string::npos);
+}
+
+TEST(ModeLine, TheQuestionMarkOpensTheGuideOrSaysWhereItShouldBe) {
+  Desk d;
+  ASSERT_TRUE(d.Start());
+  d.sim.Deliver(ControlClicked{ControlId::LabelHelp});
+  EXPECT_EQ(d.sim.GuideOpened(), 1);
+  EXPECT_NE(d.sim.TableText(), kGuideMissing);
+  d.sim.SetGuideThere(false);
+  d.sim.Deliver(ControlClicked{ControlId::LabelHelp});
+  EXPECT_EQ(d.sim.GuideOpened(), 2);
+  EXPECT_EQ(d.sim.TableText(), kGuideMissing);
+}
+
 }  // namespace
 }  // namespace vyr::testing

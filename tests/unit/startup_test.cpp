@@ -343,10 +343,20 @@ TEST(MainWindow, TheGroupListsHoldTheirChoices) {
 }
 
 TEST(MainWindow, TheGroupControlsFitBesideTheOthersAtEveryScale) {
-  // The settings panel's own children (the frames count as a whole), the group's caption as wide
-  // as its three characters.
-  const auto widthOf = [](const ControlInfo& info) { return info.width != 0 ? info.width : 12 * 3; };
-  const ControlId added[] = {ControlId::LabelGroup, ControlId::ComboGroup8, ControlId::ComboGroupSnooker};
+  // The settings panel's own children (the frames count as a whole), a label as wide as its text
+  // (a Chinese character 12 pixels, anything else 6).
+  const auto widthOf = [](const ControlInfo& info) {
+    if (info.width != 0) return info.width;
+    int width = 0;
+    for (std::size_t i = 0; i < info.caption.size();) {
+      const bool wide = static_cast<unsigned char>(info.caption[i]) >= 0xE0;
+      width += wide ? 12 : 6;
+      i += wide ? 3 : 1;
+    }
+    return width;
+  };
+  const ControlId added[] = {ControlId::LabelGroup, ControlId::LabelGroup8, ControlId::ComboGroup8,
+                             ControlId::LabelGroupSnooker, ControlId::ComboGroupSnooker};
   for (const int dpi : {96, 120, 144, 192}) {
     SCOPED_TRACE(::testing::Message() << dpi << " DPI");
     const int windowWidth = ScaleToDpi(kMainWindowWidth, dpi), windowHeight = ScaleToDpi(kMainWindowHeight, dpi);
@@ -434,9 +444,14 @@ TEST(MainWindow, ControlTableHoldsTheNamedControls) {
       {ControlId::LabelTm, ControlId::Picture2, 4, 224, 68, 15, "", "打开设置"},
       {ControlId::Frame1, ControlId::None, 428, 0, 405, 249, "设置", ""},
       {ControlId::Picture2, ControlId::None, 432, 0, 400, 250, "", ""},
-      {ControlId::LabelGroup, ControlId::Frame1, 344, 62, 0, 12, "目标球", ""},
-      {ControlId::ComboGroup8, ControlId::Frame1, 344, 78, 52, 20, "全部", "8，9球的目标球"},
-      {ControlId::ComboGroupSnooker, ControlId::Frame1, 344, 102, 52, 20, "自动", "斯诺克的目标球"},
+      {ControlId::LabelGroup, ControlId::Frame1, 344, 30, 0, 12, "目标球", ""},
+      {ControlId::LabelGroup8, ControlId::Frame1, 344, 46, 0, 12, "8/9 球", ""},
+      {ControlId::ComboGroup8, ControlId::Frame1, 344, 60, 52, 20, "全部", "8，9球的目标球"},
+      {ControlId::LabelGroupSnooker, ControlId::Frame1, 344, 84, 0, 12, "斯诺克", ""},
+      {ControlId::ComboGroupSnooker, ControlId::Frame1, 344, 98, 52, 20, "自动", "斯诺克的目标球"},
+      {ControlId::LabelMode, ControlId::Picture2, 108, 96, 0, 12, "", ""},
+      {ControlId::LabelHints, ControlId::Picture2, 20, 180, 0, 12, "", ""},
+      {ControlId::LabelHelp, ControlId::Picture2, 78, 224, 14, 15, "?", "使用说明"},
   };
   for (const Expected& e : expected) {
     const ControlInfo* info = FindControl(e.id);

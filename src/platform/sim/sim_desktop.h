@@ -113,6 +113,12 @@ class SimDesktop : public Platform {
   const std::string& StatusText() const { return statusText_; }
   const std::string& TableText() const { return tableText_; }
   const std::vector<std::string>& TableTexts() const { return tableTexts_; }  // every change, in order
+  std::string LabelText(ControlId label) const {
+    const auto it = labelTexts_.find(label);
+    return it == labelTexts_.end() ? std::string() : it->second;
+  }
+  int GuideOpened() const { return guideOpened_; }
+  void SetGuideThere(bool there) { guideThere_ = there; }
   std::pair<int, int> PanelPosition(Panel panel) const { return panel == Panel::Main ? mainPanel_ : settingsPanel_; }
   std::pair<int, int> MainWindowSize() const { return mainWindowSize_; }
   bool MainWindowShown() const { return mainWindowShown_; }
@@ -186,6 +192,11 @@ class SimDesktop : public Platform {
   void PrepareOpenSettingsLabel() override { openSettingsPrepared_ = true; }
   void SetStatusText(const std::string& text) override { statusText_ = text; }
   void SetTableText(const std::string& text) override;
+  void SetLabelText(ControlId label, const std::string& text) override { labelTexts_[label] = text; }
+  bool OpenPlayersGuide() override {
+    ++guideOpened_;
+    return guideThere_;
+  }
   void SetControlChecked(ControlId control, bool checked) override { checked_[control] = checked; }
   void SetComboSelection(ControlId combo, int index) override { comboSelections_[combo] = index; }
   StoredValue ReadSetting(SettingsSection section, const std::string& key) override;
@@ -267,6 +278,9 @@ class SimDesktop : public Platform {
 
   std::string tableText_;
   std::vector<std::string> tableTexts_;
+  std::map<ControlId, std::string> labelTexts_;
+  int guideOpened_ = 0;
+  bool guideThere_ = true;
 
   std::map<std::string, std::string> store_, ownStore_;
   std::set<std::string> unreadable_;

@@ -94,7 +94,6 @@ void PaintMainPanel(HDC target, const RECT& area, HFONT textFont, HFONT titleFon
     Text(dc.get(), s(20), s(112), L"使用前请注意：", kAccent);
     Text(dc.get(), s(20), s(134), L"1. 在游戏的设置中关闭“阴影”效果；", kInk);
     Text(dc.get(), s(20), s(154), L"2. 8球/9球请将台面颜色设置为绿色。", kInk);
-    Text(dc.get(), s(20), s(180), L"F2 瞄准  F3 反弹  F4 取消  F5-F8 微调  F9 隐藏/显示", RGB(110, 110, 110));
   }
 
   // The gear and its word under the open-settings area (4, 224, 68 x 15).

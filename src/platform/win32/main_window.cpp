@@ -167,7 +167,8 @@ void MainWindow::CreateControls(HINSTANCE instance) {
       }
     }
     if (info.kind == ControlKind::Label && info.width == 0) FitLabelToText(control);
-    if (info.id == ControlId::Label2 || info.id == ControlId::Label3 || info.id == ControlId::LabelTm) {
+    if (info.id == ControlId::Label2 || info.id == ControlId::Label3 || info.id == ControlId::LabelTm ||
+        info.id == ControlId::LabelHelp) {
       SetWindowSubclass(control, &MainWindow::ClickAreaProc, 1, reinterpret_cast<DWORD_PTR>(this));
     }
     if (!info.tooltip.empty() && tooltip_ != nullptr) {

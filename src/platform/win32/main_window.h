@@ -51,6 +51,7 @@ class MainWindow {
   void PrepareOpenSettingsLabel();
   void SetStatusText(const std::wstring& text);
   void SetTableText(const std::wstring& text);
+  void SetLabelText(ControlId id, const std::wstring& text);
   void SetChecked(ControlId id, bool checked);
   void SetComboSelection(ControlId combo, int index);
 
@@ -88,7 +89,6 @@ class MainWindow {
   ControlPlace PlaceOf(const ControlInfo& info) const;
   void FitLabelToText(HWND label);
   // Gives a label of the main panel its text, its width following it.
-  void SetLabelText(ControlId id, const std::wstring& text);
   // Repaints the panel under a transparent label and the label over it.
   void RedrawUnder(HWND label, const RECT& before);
 

@@ -1,6 +1,7 @@
 #include "platform/win32/win32_platform.h"
 
 #include <dwmapi.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -152,6 +153,21 @@ void Win32Platform::SetPanelPosition(Panel panel, int left, int top) { main_.Set
 void Win32Platform::PrepareOpenSettingsLabel() { main_.PrepareOpenSettingsLabel(); }
 void Win32Platform::SetStatusText(const std::string& text) { main_.SetStatusText(Wide(text)); }
 void Win32Platform::SetTableText(const std::string& text) { main_.SetTableText(Wide(text)); }
+void Win32Platform::SetLabelText(ControlId label, const std::string& text) { main_.SetLabelText(label, Wide(text)); }
+
+bool Win32Platform::OpenPlayersGuide() {
+  // The guide lies beside the program, as the zip unpacks them.
+  std::wstring path(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (length == 0 || length >= path.size()) return false;
+  path.resize(length);
+  const std::size_t slash = path.find_last_of(L"\\/");
+  path = (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1)) + L"使用说明.txt";
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+  // Opened as a document by the system's viewer of text files; nothing of it is run.
+  const HINSTANCE done = ShellExecuteW(main_.Handle(), L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(done) > 32;
+}
 void Win32Platform::SetControlChecked(ControlId control, bool checked) { main_.SetChecked(control, checked); }
 void Win32Platform::SetComboSelection(ControlId combo, int index) { main_.SetComboSelection(combo, index); }
 

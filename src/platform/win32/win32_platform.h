@@ -49,6 +49,8 @@ class Win32Platform final : public Platform {
   void PrepareOpenSettingsLabel() override;
   void SetStatusText(const std::string& text) override;
   void SetTableText(const std::string& text) override;
+  void SetLabelText(ControlId label, const std::string& text) override;
+  bool OpenPlayersGuide() override;
   void SetControlChecked(ControlId control, bool checked) override;
   void SetComboSelection(ControlId combo, int index) override;
   StoredValue ReadSetting(SettingsSection section, const std::string& key) override;
