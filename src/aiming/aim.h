@@ -143,6 +143,8 @@ Colour PocketColour(const App& app, int pocket);
 // entry `choice` stands) and updates `choice` to the bank's pocket.
 Cushion ChooseBankByCursor(App& app, std::int64_t cx, std::int64_t cy, double& limit, int& choice);
 Point16 SelectedAimPoint(const App& app);
+// The planned shot the aim has selected (its pocket, and its cushion for a bank); none without a plan.
+const PlannedShot* SelectedShot(const App& app);
 void PutCursorOnSelectedAim(App& app);
 // The line of the selected shot: from the pocket to its aim point, or along a bank shot's path.
 void DrawAimLine(App& app, Colour colour);

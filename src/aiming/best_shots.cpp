@@ -19,6 +19,41 @@ constexpr int kShotsShown = 3;
 
 bool ValidLayout(int layout) { return layout >= 1 && layout <= 4; }
 
+bool Overlaps(const PixelBox& box, Vec2 centre, double radius) {
+  const double nx = std::clamp(centre.x, static_cast<double>(box.left), static_cast<double>(box.left + box.width));
+  const double ny = std::clamp(centre.y, static_cast<double>(box.top), static_cast<double>(box.top + box.height));
+  return std::hypot(nx - centre.x, ny - centre.y) < radius;
+}
+
+// A box of `width` x `height` beside the disc of `reach` round `ball`: right of it, left, above,
+// below, then the corners, and again a little further out, the first that lies within `table` and
+// clear of every disc and box given; with none clear, the nearest of those that meet the fewest.
+PixelBox ClearPlaceBeside(Vec2 ball, double reach, int width, int height, const std::vector<std::pair<Vec2, double>>& discs,
+                          const std::vector<PixelBox>& boxes, PixelBox table) {
+  const double w = width, h = height;
+  PixelBox best;
+  int fewest = -1;
+  for (const double out : {reach, reach + 6, reach + 12, reach + 18}) {
+    const double o = 0.7 * out;
+    const Vec2 corners[] = {{ball.x + out, ball.y - h / 2},     {ball.x - out - w, ball.y - h / 2},
+                            {ball.x - w / 2, ball.y - out - h}, {ball.x - w / 2, ball.y + out},
+                            {ball.x + o, ball.y - o - h},       {ball.x + o, ball.y + o},
+                            {ball.x - o - w, ball.y - o - h},   {ball.x - o - w, ball.y + o}};
+    for (const Vec2& c : corners) {
+      const PixelBox box{static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)), width, height};
+      int meets = IntersectBox(box, table) == box ? 0 : 100;
+      for (const auto& [centre, radius] : discs) meets += Overlaps(box, centre, radius) ? 1 : 0;
+      for (const PixelBox& other : boxes) meets += IntersectBox(box, other).Empty() ? 0 : 1;
+      if (meets == 0) return box;
+      if (fewest < 0 || meets < fewest) {
+        fewest = meets;
+        best = box;
+      }
+    }
+  }
+  return best;
+}
+
 // Engages the aim on the shot shown, from the table seen when the shots were found.
 void EngageShown(App& app) {
   SmartAim& s = app.aim.smart;
@@ -76,7 +111,7 @@ TargetGroup PlayerGroup(const App& app) {
 void ShowBestShots(App& app) {
   AimState& a = app.aim;
   const TrackingState& t = app.tracking;
-  if (!ValidLayout(t.tableType)) return;
+  if (SayIfTableUnknown(app) || !ValidLayout(t.tableType)) return;
   // As a solve: none inside another (a storm of keys, a tick inside the ball finder's yields).
   if (a.solveDepth > 0) return;
   const UnderWay underWay(a.solveDepth);
@@ -164,16 +199,42 @@ void DrawShotNumbers(App& app) {
   const AimState& a = app.aim;
   const SmartAim& s = a.smart;
   if (!a.aimEngaged || !s.suggested || !s.ready) return;
+  const PocketTable& p = app.tracking.pocketTable;
   const float r = app.detection.ballRadius;
-  const float height = std::max(7.0f, std::round(0.8f * r));
-  const float width = DigitWidth(height);
+  const double rd = static_cast<double>(r);
+  // Large enough to read: 14 pixels at least, two-pixel strokes, on a dark badge.
+  const float height = std::max(kShotNumberHeight, std::round(1.1f * r));
+  constexpr int kStroke = 2, kPad = 3;
+  const int badgeWidth = static_cast<int>(std::ceil(DigitWidth(height))) + 1 + 2 * kPad;
+  const int badgeHeight = static_cast<int>(std::ceil(height)) + 1 + 2 * kPad;
+  // What the badge stays clear of: every ball, every ring of the aim, the badges placed before,
+  // and the table's edge (it stays where a ball's centre can be).
+  std::vector<std::pair<Vec2, double>> discs;
+  for (const Vec2& ball : s.suggestedBalls) discs.push_back({ball, rd + 2});
+  discs.push_back({s.cue, rd + 2});
+  for (std::size_t i = 1; i <= 6; ++i) {
+    discs.push_back({{static_cast<double>(p.x[i]), static_cast<double>(p.y[i])}, rd + 1});
+    discs.push_back({{static_cast<double>(a.aimX[i]), static_cast<double>(a.aimY[i])}, rd + 1});
+  }
+  if (a.combinationTarget) discs.push_back({{static_cast<double>(a.aimX[0]), static_cast<double>(a.aimY[0])}, rd + 1});
+  for (const BankAim& bank : s.banks) discs.push_back({{static_cast<double>(bank.aim.x), static_cast<double>(bank.aim.y)}, rd + 1});
+  // The rings of the shot drawn: where its cue ball stops against a ball, or the pocket it falls in.
+  if (const PlannedShot* shot = SelectedShot(app); shot != nullptr && !shot->cuePath.points.empty()) {
+    if (shot->cuePath.end == CuePathEnd::Ball) discs.push_back({shot->cuePath.points.back(), rd + 1});
+    if (shot->cuePath.end == CuePathEnd::Pocket && shot->cuePath.pocket >= 1 && shot->cuePath.pocket <= 6) {
+      const auto k = static_cast<std::size_t>(shot->cuePath.pocket);
+      discs.push_back({{static_cast<double>(p.x[k]), static_cast<double>(p.y[k])}, 1.5 * rd + 1});
+    }
+  }
+  std::vector<PixelBox> placed;
   for (std::size_t i = 0; i < s.suggestedObjects.size() && i < 9; ++i) {
-    // Right of the ball, clear of its ring; a second number on the same ball goes beside the first.
-    std::size_t before = 0;
-    for (std::size_t j = 0; j < i; ++j) before += s.suggestedObjects[j] == s.suggestedObjects[i] ? 1 : 0;
-    const float left = static_cast<float>(s.suggestedObjects[i].x) + r + 3.0f + static_cast<float>(before) * (width + 3.0f);
-    const float top = static_cast<float>(s.suggestedObjects[i].y) - height / 2.0f;
-    DrawDigit(app.overlay, static_cast<int>(i) + 1, left, top, height, kShotNumber);
+    const Vec2 ball = s.suggestedObjects[i];
+    const PixelBox badge = ClearPlaceBeside(ball, rd + 3, badgeWidth, badgeHeight, discs, placed,
+                                            {p.x[1], p.y[1], p.x[3] - p.x[1], p.y[4] - p.y[1]});
+    placed.push_back(badge);
+    app.overlay.Fill(badge.left, badge.top, badge.left + badge.width - 1, badge.top + badge.height - 1, kShotBadge);
+    DrawDigit(app.overlay, static_cast<int>(i) + 1, static_cast<float>(badge.left + kPad),
+              static_cast<float>(badge.top + kPad), height, kShotNumber, kStroke);
   }
 }
 

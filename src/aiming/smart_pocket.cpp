@@ -24,6 +24,9 @@ const BankAim* SelectedBank(const App& app) {
   return nullptr;
 }
 
+
+}  // namespace
+
 const PlannedShot* SelectedShot(const App& app) {
   const SmartAim& s = app.aim.smart;
   const Cushion cushion = SelectedBank(app) != nullptr ? s.selectedCushion : Cushion::None;
@@ -32,8 +35,6 @@ const PlannedShot* SelectedShot(const App& app) {
   }
   return nullptr;
 }
-
-}  // namespace
 
 bool SeeTheTable(App& app) {
   SmartAim& s = app.aim.smart;

@@ -28,6 +28,9 @@ struct ShellState {
   HookId mouseHookHandle = 0;
   bool ended = false;  // the process has been told to end; nothing more is handled
   std::string modeText, hintsText;  // what the mode line and the hints show
+  // The player has a place for the main window (stored, or dragged to in this run), or it has been
+  // laid beside the game once: the window stays where it is.
+  bool placeSettled = false;
 };
 
 // The settings panel's controls, read live by the rest of the program.
@@ -72,6 +75,9 @@ void ShutDown(App& app);
 // first time. A move the player made is remembered for the next start.
 void ShowMainWindow(App& app);
 void RememberMainWindowPlace(App& app, int left, int top);
+// A game window that opened after the first showing of the main window, under it: the main window
+// goes beside it, once, unless the player has a place for it.
+void KeepMainWindowBesideGame(App& app);
 
 // The status line.
 void SetStatusText(App& app, std::string_view text);

@@ -84,6 +84,7 @@ void ShowMainWindow(App& app) {
   // The game's window, where it is open: Vyr's never lands over it.
   std::optional<ScreenRect> game;
   if (const WindowId window = p.FindWindowByTitle(std::string(kGameWindowTitle)); window != 0) game = p.WindowRect(window);
+  app.shell.placeSettled = place.has_value() || game.has_value();
   if (!place && !game) {
     p.ShowMainWindowCentred();
     return;
@@ -109,7 +110,25 @@ void ShowMainWindow(App& app) {
 }
 
 void RememberMainWindowPlace(App& app, int left, int top) {
+  app.shell.placeSettled = true;
   app.platform.WriteSetting(SettingsSection::Own, kKeyWindowPlace, std::to_string(left) + "," + std::to_string(top));
+}
+
+void KeepMainWindowBesideGame(App& app) {
+  if (app.shell.placeSettled) return;
+  Platform& p = app.platform;
+  const std::optional<ScreenRect> shown = p.MainWindowRect();
+  const WindowId window = p.FindWindowByTitle(std::string(kGameWindowTitle));
+  const std::optional<ScreenRect> game = window != 0 ? p.WindowRect(window) : std::nullopt;
+  if (!shown || !game) return;  // hidden or minimised: looked at again at the next tick
+  app.shell.placeSettled = true;
+  const ScreenPoint at{shown->left, shown->top};
+  const int dpi = p.DpiAt(at.x, at.y);
+  const ScreenRect work = p.WorkArea(*shown);
+  const MainWindowPlacement placed = PlaceMainWindow(at, dpi, kMainWindowWidth, kMainWindowHeight, game, work);
+  if (placed.rect.left == at.x && placed.rect.top == at.y) return;  // not over the game
+  if (placed.dpi < dpi) p.LimitMainWindowDpi(placed.dpi);
+  p.ShowMainWindowAt(placed.rect.left, placed.rect.top);
 }
 
 void StartTracking(App& app) {

@@ -30,6 +30,7 @@ inline constexpr std::string_view kTableCannotSaveLinked = "球台：无法保�
 inline constexpr std::string_view kTablePartlyOffScreen = "球台：部分在屏幕外，全部显示后才学习";
 inline constexpr std::string_view kNoBallUnderCursor = "光标下没有找到球";
 inline constexpr std::string_view kNoShotOnTable = "没有可打的球";  // F10 found no shot to play
+inline constexpr std::string_view kUnknownTable = "认不出球台：请在设置里选择球台类型";  // F2, F10 on a table of no known layout
 inline constexpr std::string_view kGuideMissing = "找不到使用说明.txt（应在 vyr.exe 旁边）";  // the "?" area
 inline constexpr std::string_view kCueBallUnderCursor = "光标下是母球，请指向要打的球";  // F2 or the right button on it
 
@@ -97,6 +98,9 @@ void RelearnTable(App& app);
 void SolveAimForTrigger(App& app);
 // F10 found no shot that can be made: the second line says so for two seconds.
 void SayNoShot(App& app);
+// On a game window whose table has no layout Vyr knows (none recognised, none chosen by hand), the
+// second line says what to do for two seconds, and true comes back: a trigger has nothing to do.
+bool SayIfTableUnknown(App& app);
 // The second line says `notice` for two seconds (kNoBallShownMs), also without a table it knows.
 void ShowNotice(App& app, std::string_view notice);
 // Brings the second line up to date (the "no ball" text times out).

@@ -367,7 +367,14 @@ void ShowUnseenWhereBallsLeft(App& app) {
 
 }  // namespace
 
+bool SayIfTableUnknown(App& app) {
+  if (ValidLayout(app.tracking.tableType) || !app.tracking.lastTickLocated) return false;
+  ShowNotice(app, kUnknownTable);
+  return true;
+}
+
 void SolveAimForTrigger(App& app) {
+  if (SayIfTableUnknown(app)) return;
   const bool searches = ValidLayout(app.tracking.tableType);
   ShowUnseenAroundCursor(app);
   ShowUnseenWhereBallsLeft(app);

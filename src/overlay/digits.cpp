@@ -1,5 +1,6 @@
 #include "overlay/digits.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -24,17 +25,21 @@ constexpr std::array<std::uint8_t, 10> kDigitSegments = {
 
 }  // namespace
 
-void DrawDigit(Overlay& overlay, int digit, float left, float top, float height, Colour colour) {
+void DrawDigit(Overlay& overlay, int digit, float left, float top, float height, Colour colour, int stroke) {
   if (digit < 0 || digit > 9 || !(height > 0.0f)) return;
   const std::uint8_t on = kDigitSegments[static_cast<std::size_t>(digit)];
   const float right = left + DigitWidth(height), bottom = top + height, middle = top + height / 2.0f;
-  if (on & A) overlay.Line(left, top, right, top, colour);
-  if (on & B) overlay.Line(right, top, right, middle, colour);
-  if (on & C) overlay.Line(right, middle, right, bottom, colour);
-  if (on & D) overlay.Line(left, bottom, right, bottom, colour);
-  if (on & E) overlay.Line(left, middle, left, bottom, colour);
-  if (on & F) overlay.Line(left, top, left, middle, colour);
-  if (on & G) overlay.Line(left, middle, right, middle, colour);
+  for (int i = 0; i < std::max(1, stroke); ++i) {
+    const float in = static_cast<float>(i);  // inward: down from the top, left from the right, ...
+    if (on & A) overlay.Line(left, top + in, right, top + in, colour);
+    if (on & B) overlay.Line(right - in, top, right - in, middle, colour);
+    if (on & C) overlay.Line(right - in, middle, right - in, bottom, colour);
+    if (on & D) overlay.Line(left, bottom - in, right, bottom - in, colour);
+    if (on & E) overlay.Line(left + in, middle, left + in, bottom, colour);
+    if (on & F) overlay.Line(left + in, top, left + in, middle, colour);
+    const float g = middle - static_cast<float>(std::max(1, stroke) / 2) + in;  // the middle, centred
+    if (on & G) overlay.Line(left, g, right, g, colour);
+  }
 }
 
 }  // namespace vyr

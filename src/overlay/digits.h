@@ -10,7 +10,8 @@ namespace vyr {
 // The size of a digit of height `height` (pixels): half as wide as it is tall.
 inline constexpr float DigitWidth(float height) { return height / 2.0f; }
 
-// Draws the digit 0 to 9 (anything else draws nothing) with its top-left corner at (left, top).
-void DrawDigit(Overlay& overlay, int digit, float left, float top, float height, Colour colour);
+// Draws the digit 0 to 9 (anything else draws nothing) with its top-left corner at (left, top),
+// each segment `stroke` pixels wide (drawn inward from the figure's outline).
+void DrawDigit(Overlay& overlay, int digit, float left, float top, float height, Colour colour, int stroke = 1);
 
 }  // namespace vyr

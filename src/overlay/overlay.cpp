@@ -113,6 +113,16 @@ void Overlay::Circle(float x, float y, float radius, Colour colour) {
   if (radius >= 0.0f) Changed(BoundsOf(x, y, x, y, std::min(radius, 100000.0f)));
 }
 
+void Overlay::Fill(int left, int top, int right, int bottom, Colour colour) {
+  Record({OverlayOp::Kind::Fill, static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
+          static_cast<float>(bottom), 0.0f, colour});
+  if (right < left || bottom < top) return;
+  const PixelBox box = ClipBox({left, top, right - left + 1, bottom - top + 1}, surface_.Width(), surface_.Height());
+  if (box.Empty()) return;
+  surface_.FillRect(box.left, box.top, box.width, box.height, colour);
+  Changed(box);
+}
+
 void Overlay::Show() {
   Record({OverlayOp::Kind::Show});
   shown_ = true;

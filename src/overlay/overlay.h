@@ -23,14 +23,17 @@ inline constexpr Colour kTangent = Rgb(0, 128, 255);     // the cue ball's path 
 inline constexpr Colour kScratch = Rgb(255, 0, 128);     // the pocket the cue ball would follow into
 inline constexpr Colour kShotNumber = Rgb(255, 224, 64);  // F10's numbers 1, 2, 3 beside the object balls
 static_assert(kShotNumber != kSeeThrough);
+inline constexpr Colour kShotBadge = Rgb(24, 24, 32);  // the dark badge under each of F10's numbers
+static_assert(kShotBadge != kSeeThrough);
+inline constexpr float kShotNumberHeight = 14.0f;      // F10's numbers are this tall at least (pixels)
 static_assert(kShotOpen != kSeeThrough && kShotClosed != kSeeThrough && kCuePath != kSeeThrough &&
               kTangent != kSeeThrough && kScratch != kSeeThrough);
 
 // One drawing operation, as the overlay received it (window-relative pixels).
 struct OverlayOp {
-  enum class Kind { Clear, Line, Circle, Show };
+  enum class Kind { Clear, Line, Circle, Show, Fill };
   Kind kind = Kind::Clear;
-  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // a line's ends; a circle's centre in (x1, y1)
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // a line's ends; a circle's centre in (x1, y1); a fill's corners
   float radius = 0;
   Colour colour = 0;
 
@@ -51,6 +54,8 @@ class Overlay {
   void Clear();
   void Line(float x1, float y1, float x2, float y2, Colour colour);
   void Circle(float x, float y, float radius, Colour colour);
+  // A filled rectangle: the pixels from (left, top) to (right, bottom), both included.
+  void Fill(int left, int top, int right, int bottom, Colour colour);
   void Show();
   void Raise();  // back to the top of the topmost windows
   // A screen copy of the game is about to be taken. Where copies see the overlay, it leaves the

@@ -30,6 +30,7 @@ void TrackerTick(App& app) {
   if (located) LookAtWindowsAboveGame(app);
   LearningTick(app, located);
   if (located) WatchSnookerShot(app);
+  if (located) KeepMainWindowBesideGame(app);
   ShowWhatIsActive(app);  // the group shown follows the table's layout
 }
 

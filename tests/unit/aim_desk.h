@@ -67,7 +67,7 @@ inline OverlayOp ShowOp() { return {OverlayOp::Kind::Show}; }
 namespace vyr {
 
 inline void PrintTo(const OverlayOp& op, std::ostream* os) {
-  static const char* kKinds[] = {"clear", "line", "circle", "show"};
+  static const char* kKinds[] = {"clear", "line", "circle", "show", "fill"};
   *os << kKinds[static_cast<int>(op.kind)] << "(" << op.x1 << "," << op.y1 << " " << op.x2 << "," << op.y2 << " r"
       << op.radius << " c" << op.colour << ")";
 }

@@ -101,7 +101,7 @@ void ExpectEngagedOn(ShotsDesk& d, const SuggestedShot& expected, bool cursorPla
 }
 
 // The lines of the numbers 1, 2 and 3: two, five and five segments.
-constexpr int kNumberLines = 2 + 5 + 5;
+constexpr int kNumberLines = 2 * (2 + 5 + 5);  // the segments of 1, 2 and 3, two pixels wide
 
 TEST(BestShots, F10EngagesTheAimOnTheEasiestShotInEveryMode) {
   for (const int mode : {0, 1, 2}) {
@@ -131,23 +131,51 @@ TEST(BestShots, F10EngagesTheAimOnTheEasiestShotInEveryMode) {
   }
 }
 
-TEST(BestShots, NumbersStandBesideTheirBalls) {
+TEST(BestShots, NumbersAreReadableAndStandClearBesideTheirBalls) {
   ShotsDesk d;
   d.Lay();
   const auto expected = d.Expected();
   ASSERT_EQ(expected.size(), 3u);
   d.F10();
-  // Each number's lines lie right of its ball, within a ball's height of its centre.
+  std::vector<OverlayOp> badges, rings;
+  for (const OverlayOp& op : d.drawing) {
+    if (op.kind == OverlayOp::Kind::Fill && op.colour == kShotBadge) badges.push_back(op);
+    if (op.kind == OverlayOp::Kind::Circle) rings.push_back(op);
+  }
+  ASSERT_EQ(badges.size(), 3u);
+  const PocketTable& p = d.app.tracking.pocketTable;
   for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("number " + std::to_string(i + 1));
     const Vec2 ball = d.Object(expected[i]);
+    const OverlayOp& badge = badges[i];
+    // Beside its ball, on the table, and clear of every ball and every ring drawn.
+    const double nx = std::clamp(ball.x, static_cast<double>(badge.x1), static_cast<double>(badge.x2));
+    const double ny = std::clamp(ball.y, static_cast<double>(badge.y1), static_cast<double>(badge.y2));
+    EXPECT_LT(std::hypot(nx - ball.x, ny - ball.y), 3 * kR);
+    EXPECT_TRUE(badge.x1 >= p.x[1] && badge.x2 <= p.x[3] && badge.y1 >= p.y[1] && badge.y2 <= p.y[4]);
+    for (const SeenBall& b : d.seen.balls) {
+      const double bx = std::clamp(b.x, static_cast<double>(badge.x1), static_cast<double>(badge.x2));
+      const double by = std::clamp(b.y, static_cast<double>(badge.y1), static_cast<double>(badge.y2));
+      EXPECT_GE(std::hypot(bx - b.x, by - b.y), kR) << "over the ball at " << b.x << "," << b.y;
+    }
+    for (const OverlayOp& ring : rings) {
+      const double rx = std::clamp(static_cast<double>(ring.x1), static_cast<double>(badge.x1), static_cast<double>(badge.x2));
+      const double ry = std::clamp(static_cast<double>(ring.y1), static_cast<double>(badge.y1), static_cast<double>(badge.y2));
+      EXPECT_GE(std::hypot(rx - ring.x1, ry - ring.y1), ring.radius) << "over the ring at " << ring.x1 << "," << ring.y1;
+    }
+    // The number's strokes inside its badge, 14 pixels tall at least.
+    float top = 1e9f, bottom = -1e9f;
     int lines = 0;
     for (const OverlayOp& op : d.drawing) {
       if (op.colour != kShotNumber) continue;
-      const bool beside = op.x1 > ball.x + kR && op.x2 > ball.x + kR && op.x1 < ball.x + 3 * kR &&
-                          std::abs(op.y1 - ball.y) <= kR && std::abs(op.y2 - ball.y) <= kR;
-      lines += beside ? 1 : 0;
+      const bool inside = op.x1 >= badge.x1 && op.x2 <= badge.x2 && op.y1 >= badge.y1 && op.y2 <= badge.y2;
+      if (!inside) continue;
+      ++lines;
+      top = std::min({top, op.y1, op.y2});
+      bottom = std::max({bottom, op.y1, op.y2});
     }
-    EXPECT_EQ(lines, i == 0 ? 2 : 5) << "number " << i + 1;
+    EXPECT_EQ(lines, 2 * (i == 0 ? 2 : 5));
+    EXPECT_GE(bottom - top, kShotNumberHeight - 1);
   }
 }
 
@@ -322,14 +350,31 @@ TEST(BestShots, WithoutAShotTheSecondLineSaysSoAndNothingElseChanges) {
   }
 }
 
-TEST(BestShots, ATableVyrDoesNotKnowGetsNothing) {
+TEST(BestShots, ATableVyrDoesNotKnowGetsNothingAndSaysWhatToDo) {
+  // F10 and F2 on a game window whose table Vyr does not know: nothing is copied, drawn or aimed,
+  // and the second line says for two seconds to choose the table in the settings.
+  for (const int key : {F10, F2}) {
+    SCOPED_TRACE(key == F10 ? "F10" : "F2");
+    ShotsDesk d;
+    d.Lay();
+    d.app.tracking.tableType = 0;
+    d.app.tracking.lastTickLocated = true;  // the game's window is there
+    d.sim.PressKey(key);
+    EXPECT_FALSE(d.app.aim.aimEngaged);
+    EXPECT_EQ(d.sim.CaptureCount(), 0);
+    EXPECT_TRUE(d.drawing.empty());
+    EXPECT_EQ(d.sim.TableText(), kUnknownTable);
+    d.sim.AdvanceTime(1500);
+    EXPECT_EQ(d.sim.TableText(), kUnknownTable);
+    d.sim.AdvanceTime(600);
+    EXPECT_NE(d.sim.TableText(), kUnknownTable);
+  }
+  // Without a game window the status line says so already: nothing more.
   ShotsDesk d;
-  d.Lay();
   d.app.tracking.tableType = 0;
+  d.app.tracking.lastTickLocated = false;
   d.F10();
-  EXPECT_FALSE(d.app.aim.aimEngaged);
-  EXPECT_EQ(d.sim.CaptureCount(), 0);
-  EXPECT_TRUE(d.drawing.empty());
+  EXPECT_NE(d.sim.TableText(), kUnknownTable);
 }
 
 TEST(BestShots, VyrsOwnDrawingStaysOutOfTheLook) {

@@ -295,6 +295,39 @@ TEST(MainWindow, ShownBesideTheGameWhereItWouldLieOverIt) {
   EXPECT_EQ(d.sim.MainWindowPlace(), std::make_pair(121, 600));
 }
 
+TEST(MainWindow, AGameOpenedLaterUnderTheWindowGetsItBesideOnceUnlessThePlayerPlacedIt) {
+  struct Case {
+    const char* name;
+    bool dragged;
+    bool moves;
+  };
+  for (const Case& c : {Case{"first start, the game opened after it", false, true},
+                        Case{"dragged by the player before", true, false}}) {
+    SCOPED_TRACE(c.name);
+    Desk d;
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(d.sim.MainWindowCentred());
+    const ScreenRect centred{440, 387, 840, 637};
+    d.sim.SetMainWindowRect(centred);
+    if (c.dragged) d.sim.Deliver(MainWindowMoved{centred.left, centred.top});
+    const std::pair<int, int> before = d.sim.MainWindowPlace();
+    d.AddGame({300, 200, 900, 650});  // under the window, with room below it
+    d.sim.Deliver(TimerTick{TimerId::Tracker});
+    if (!c.moves) {
+      EXPECT_EQ(d.sim.MainWindowPlace(), before);
+      continue;
+    }
+    const auto [x, y] = d.sim.MainWindowPlace();
+    const bool apart = x >= 900 || x + 400 <= 300 || y >= 650 || y + 250 <= 200;
+    EXPECT_TRUE(apart) << x << "," << y;
+    // Once: a later tick leaves it where it is, wherever the player takes it.
+    d.sim.SetMainWindowRect(ScreenRect{500, 300, 900, 550});
+    const std::pair<int, int> placed = d.sim.MainWindowPlace();
+    d.sim.Deliver(TimerTick{TimerId::Tracker});
+    EXPECT_EQ(d.sim.MainWindowPlace(), placed);
+  }
+}
+
 TEST(MainWindow, EveryControlOfTheTableScalesWithTheDpi) {
   EXPECT_EQ(ScaleToDpi(250, 96), 250);
   EXPECT_EQ(ScaleToDpi(250, 120), 313);  // 312.5: halves away from zero

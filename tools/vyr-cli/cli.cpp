@@ -52,6 +52,10 @@ void WriteOp(Json& json, const OverlayOp& op) {
       json.Key("op").String("circle").Key("x").Float(op.x1).Key("y").Float(op.y1);
       json.Key("r").Float(op.radius).Key("colour").Int(op.colour);
       break;
+    case OverlayOp::Kind::Fill:
+      json.Key("op").String("fill").Key("x1").Float(op.x1).Key("y1").Float(op.y1);
+      json.Key("x2").Float(op.x2).Key("y2").Float(op.y2).Key("colour").Int(op.colour);
+      break;
   }
   json.EndObject();
 }
