@@ -154,8 +154,9 @@ void Measure(const scene::TableScene& s, const Image& table, const Options& o, s
 }
 
 // Balls drawn otherwise than the game's own build draws them: flat (one colour, no light), with an
-// edge blended by distance out to half a pixel beyond the radius, and of other sizes (92 % to
-// 108 % of the layout's radius), alone and touching, on every layout.
+// edge blended by distance out to half a pixel beyond the radius or spread over two or three
+// pixels, and of other sizes (92 % to 108 % of the layout's radius, which the automatic mode takes,
+// and 85 % and 115 %, which it does not), alone and touching, on every layout.
 void MeasureStyles(const Options& o) {
   struct Style {
     const char* name;
@@ -174,6 +175,13 @@ void MeasureStyles(const Options& o) {
       {"104%, shaded", {1.04, {false, BallEdge::Covered}}},
       {"108%, shaded", {1.08, {false, BallEdge::Covered}}},
       {"108%, flat half-pixel", {1.08, {true, BallEdge::HalfPixel}}},
+      {"shaded, 2-pixel blend", {1.0, {false, BallEdge::HalfPixel, false, 2.0}}},
+      {"flat, 3-pixel blend", {1.0, {true, BallEdge::HalfPixel, false, 3.0}}},
+      {"shaded, 3-pixel blend", {1.0, {false, BallEdge::HalfPixel, false, 3.0}}},
+      {"85%, shaded", {0.85, {false, BallEdge::Covered}}},
+      {"85%, shaded 3-pixel blend", {0.85, {false, BallEdge::HalfPixel, false, 3.0}}},
+      {"115%, shaded", {1.15, {false, BallEdge::Covered}}},
+      {"115%, shaded 3-pixel blend", {1.15, {false, BallEdge::HalfPixel, false, 3.0}}},
   };
   std::printf("\nballs drawn otherwise, all layouts: lone (isolated and against cushions), touching (pairs and clusters)\n");
   std::printf("  %-26s %6s %9s %9s %6s %9s %9s\n", "", "lone", "<=1px", "auto<=1", "touch", "<=1px", "auto<=1");

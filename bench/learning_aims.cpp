@@ -20,7 +20,6 @@ namespace {
 
 using vyr::testing::AimedGame;
 using vyr::testing::AimedGameSetup;
-using vyr::testing::ReplayCloth;
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -69,11 +68,11 @@ int main(int argc, char** argv) {
   for (const char l : layouts) {
     const int layout = l - '0';
     if (layout < 1 || layout > 4) continue;
-    for (const ReplayCloth cloth : {ReplayCloth::Textured, ReplayCloth::Lit}) {
+    for (const vyr::scene::Artwork cloth : {vyr::scene::Artwork::Textured, vyr::scene::Artwork::Lit}) {
       for (const std::uint32_t seed : {31u, 47u}) {
         AimedGameSetup setup;
         setup.layout = layout;
-        setup.cloth = cloth;
+        setup.artwork = cloth;
         setup.seed = seed;
         setup.presentsLate = late;
         setup.windowOrderLags = lags;
@@ -92,7 +91,7 @@ int main(int argc, char** argv) {
           ratio = buffer;
         }
         std::printf("%-6d %-9s %5u %8s %2d sc (%3lld) %8s %2d sc %3d aims (%3lld) %7s\n", layout,
-                    cloth == ReplayCloth::Textured ? "textured" : "lit", seed, seconds(plain).c_str(), plain.scenes,
+                    vyr::scene::ArtworkName(cloth), seed, seconds(plain).c_str(), plain.scenes,
                     plain.wrong, seconds(aimed).c_str(), aimed.scenes, aimed.aims, aimed.wrong, ratio.c_str());
         std::fflush(stdout);
       }

@@ -110,6 +110,11 @@ class Search {
   struct Found {
     ScreenPoint centre;
     double edgeRadius = 0;
+    double halfwayRadius = 0;  // where the edge's blend is halfway between ball and table (BallHalfwayBand); 0: untold
+  };
+  struct EdgeMeasure {
+    double radius = 0;   // where its pixels stop differing; 0: too little edge near the centre
+    double halfway = 0;  // where its colour is halfway between the ball's and the table's; 0: untold
   };
 
   std::uint8_t Layout() const {
@@ -201,9 +206,13 @@ class Search {
   // Whether the region around the centre is one round shape: rays in sixteen directions all end
   // within a few pixels of the same distance.
   bool RoundAround(const ScreenPoint& centre);
-  // The radius of the round region's edge with the table, to a tenth of a pixel; 0 when it has
-  // too little edge near the centre.
-  double EdgeRadius(const ScreenPoint& centre);
+  // The radius of the round region's edge with the table, to a tenth of a pixel: where its pixels
+  // stop differing, and where its colour is halfway between the ball's and the table's (the
+  // middle of its blend, however wide) when nearly every row and column tells that.
+  EdgeMeasure EdgeRadius(const ScreenPoint& centre);
+  // How much the capture differs from the reference at a window pixel (red, green and blue
+  // summed; the most when only one of them has the pixel).
+  int DifferenceAt(std::int64_t x, std::int64_t y);
   // Steps 2 to 11 of the search along the axes through the point; nothing when the region is not
   // one ball (an outward search ran out, or it is wider than a ball of the layout and not round).
   std::optional<Found> SearchAlongAxes();
@@ -333,36 +342,59 @@ bool Search::RoundAround(const ScreenPoint& centre) {
   return nearest > std::floor(LayoutRadius()) && farthest - nearest <= 3;
 }
 
-double Search::EdgeRadius(const ScreenPoint& centre) {
+int Search::DifferenceAt(std::int64_t x, std::int64_t y) {
+  const std::uint8_t layout = Layout();
+  if (x < -(std::int64_t{1} << 30) || x > (std::int64_t{1} << 30) || y < -(std::int64_t{1} << 30) || y > (std::int64_t{1} << 30)) return 0;
+  const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+  const std::int32_t a = Captured(ix, iy), b = app_.detection.pic[layout].Read(ix, iy);
+  if (a == b) return 0;
+  if (a < 0 || b < 0) return 3 * 255;
+  int sum = 0;
+  for (int shift = 0; shift < 24; shift += 8) sum += std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF));
+  return sum;
+}
+
+Search::EdgeMeasure Search::EdgeRadius(const ScreenPoint& centre) {
+  // The halfway point of an edge is looked for within this many pixels inside where its pixels stop
+  // differing (a blend that wide), and only where the ball differs from the table by this much at
+  // least (red, green and blue summed): a ball of nearly the table's colour has no halfway to tell.
+  constexpr int kHalfwayInside = 6;
+  constexpr int kLeastHalfwayLevel = 30;
+  // A step of a blend falls at least this share of its steepest step.
+  constexpr double kBlendStep = 0.4;
   const std::int64_t cx = centre.x - WindowLeft(), cy = centre.y - WindowTop();
   const double r = LayoutRadius();
   const int rows = static_cast<int>(0.7 * r);  // near the middle, where rows and columns cross the edge steeply
   const int walk = EdgeWalk(r);
   // Along the rows near the centre, and the columns: each end of the differing run, halfway
-  // between its last differing pixel and the first matching one, as (along, across) offsets.
+  // between its last differing pixel and the first matching one, and where the colour is halfway
+  // between the ball's and the table's, as (along, across) offsets.
   struct End {
     double along, across;
     bool column;
   };
-  std::vector<End> ends;
-  std::vector<double> rowMiddles, columnMiddles;
+  std::vector<End> ends, halfEnds;
+  std::vector<double> rowMiddles, columnMiddles, halfRowMiddles, halfColumnMiddles;
   for (const bool column : {false, true}) {
     for (int h = -rows; h <= rows; ++h) {
       const auto matches = [&](int t) {
         return column ? MatchesAt(cx + h, cy + t) : MatchesAt(cx + t, cy + h);
       };
+      const auto differs = [&](int t) { return column ? DifferenceAt(cx + h, cy + t) : DifferenceAt(cx + t, cy + h); };
       // Each end is looked for from where a ball of the layout would have it, outward while the
       // pixels differ, inward while they match.
       const int start = std::max(1, static_cast<int>(std::sqrt(std::max(0.0, 0.9 * r * 0.9 * r - h * h))));
-      double bounds[2] = {0, 0};
-      bool found[2] = {false, false};
+      double bounds[2] = {0, 0}, halves[2] = {0, 0};
+      bool found[2] = {false, false}, half[2] = {false, false};
       for (int side = 0; side < 2; ++side) {
         const int step = side == 0 ? -1 : 1;
+        int first = 0;  // the first matching pixel's distance
         if (matches(step * start)) {
           for (int t = start - 1; t >= 0 && !found[side]; --t) {
             if (!matches(step * t)) {
               bounds[side] = step * (t + 0.5);
               found[side] = true;
+              first = t + 1;
             }
           }
         } else {
@@ -370,41 +402,75 @@ double Search::EdgeRadius(const ScreenPoint& centre) {
             if (matches(step * t)) {
               bounds[side] = step * (t - 0.5);
               found[side] = true;
+              first = t;
             }
           }
         }
-        if (found[side]) ends.push_back({bounds[side], static_cast<double>(h), column});
+        if (!found[side]) continue;
+        ends.push_back({bounds[side], static_cast<double>(h), column});
+        // Halfway through the blend: inward from where the pixels stop differing, the difference
+        // from the table rises through the blend as long as each step rises nearly as much as the
+        // steepest so far (the ball's own shading inside changes far more gently); where it is half
+        // of what it reaches there, between pixel centres, lies the middle of the blend. A blend
+        // symmetric about the radius, however wide, has it at the radius.
+        const int from = std::max(1, first - kHalfwayInside);
+        int inner = first, steepest = 0;
+        while (inner > from) {
+          const int rise = differs(step * (inner - 1)) - differs(step * inner);
+          if (rise <= 0 || rise < kBlendStep * steepest) break;
+          steepest = std::max(steepest, rise);
+          --inner;
+        }
+        const int level = differs(step * inner);
+        if (level >= kLeastHalfwayLevel) {
+          for (int t = inner + 1; t <= first && !half[side]; ++t) {
+            const double d = differs(step * t);
+            if (2 * d >= level) continue;
+            const double before = differs(step * (t - 1));
+            halves[side] = step * ((t - 1) + (before - level / 2.0) / std::max(1.0, before - d));
+            half[side] = true;
+          }
+        }
+        if (half[side]) halfEnds.push_back({halves[side], static_cast<double>(h), column});
       }
       if (found[0] && found[1]) (column ? columnMiddles : rowMiddles).push_back((bounds[0] + bounds[1]) / 2);
+      if (half[0] && half[1]) (column ? halfColumnMiddles : halfRowMiddles).push_back((halves[0] + halves[1]) / 2);
     }
   }
-  if (ends.size() < 8) return 0;
   const auto median = [](std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
     return v[v.size() / 2];
   };
-  // The centre between pixels: the middle of the runs across it, a neighbour's long runs left out.
-  const double shiftX = median(rowMiddles), shiftY = median(columnMiddles);
-  std::vector<double> distances;
-  distances.reserve(ends.size());
-  for (const End& e : ends) {
-    const double x = e.column ? e.across : e.along, y = e.column ? e.along : e.across;
-    distances.push_back(std::hypot(x - shiftX, y - shiftY));
-  }
-  // The edge where most of it lies: the ends that another shape carries far off are left out. A
+  // The edge where most of it lies, the centre between pixels the middle of the runs across it (a
+  // neighbour's long runs left out): the ends that another shape carries far off are left out. A
   // round shape has nearly all its ends there; one that is round only roughly (a pocket's hole
   // with the cushions' jaws, a blot) has many elsewhere.
-  const double middle = median(distances);
-  double sum = 0;
-  std::size_t count = 0;
-  for (const double d : distances) {
-    if (std::fabs(d - middle) > 1.0) continue;
-    sum += d;
-    ++count;
-  }
-  if (count < 8 || 4 * count < 3 * distances.size()) return 0;
-  return sum / static_cast<double>(count);
+  const auto measure = [&](const std::vector<End>& at, const std::vector<double>& rowMid, const std::vector<double>& columnMid) {
+    if (at.size() < 8) return 0.0;
+    const double shiftX = median(rowMid), shiftY = median(columnMid);
+    std::vector<double> distances;
+    distances.reserve(at.size());
+    for (const End& e : at) {
+      const double x = e.column ? e.across : e.along, y = e.column ? e.along : e.across;
+      distances.push_back(std::hypot(x - shiftX, y - shiftY));
+    }
+    const double middle = median(distances);
+    double sum = 0;
+    std::size_t count = 0;
+    for (const double d : distances) {
+      if (std::fabs(d - middle) > 1.0) continue;
+      sum += d;
+      ++count;
+    }
+    if (count < 8 || 4 * count < 3 * distances.size()) return 0.0;
+    return sum / static_cast<double>(count);
+  };
+  EdgeMeasure edge;
+  edge.radius = measure(ends, rowMiddles, columnMiddles);
+  if (edge.radius <= 0) return {};
+  if (2 * halfEnds.size() >= ends.size()) edge.halfway = measure(halfEnds, halfRowMiddles, halfColumnMiddles);
+  return edge;
 }
 
 std::optional<Search::Found> Search::SearchAlongAxes() {
@@ -440,8 +506,10 @@ std::optional<Search::Found> Search::SearchAlongAxes() {
     if (leftOfCentre == 0) return std::nullopt;  // a neighbour on the left of the centre
     // The size the automatic mode weighs: where the edge lies all round, measured on many rows
     // and columns, so that a centre between pixels and an edge blended over a pixel do not matter.
-    found.edgeRadius = EdgeRadius(centre_);
-    if (found.edgeRadius <= 0) return std::nullopt;  // not round all round: perhaps balls that touch
+    const EdgeMeasure edge = EdgeRadius(centre_);
+    if (edge.radius <= 0) return std::nullopt;  // not round all round: perhaps balls that touch
+    found.edgeRadius = edge.radius;
+    found.halfwayRadius = edge.halfway;
   }
   return found;
 }
@@ -480,8 +548,12 @@ ScreenPoint Search::Run() {
     if (!found) found = SearchAmongBalls();
     if (!found) throw NoBall{};
     const std::uint8_t layout = Layout();
-    // The automatic mode takes only what has the size of a ball of the layout.
-    if (app_.settings.option1 == 0 && !BallEdgeBand(LayoutRadius()).Holds(found->edgeRadius)) throw NoBall{};
+    // The automatic mode takes only what has the size of a ball of the layout: its edge ends where a
+    // ball's blend ends, or its blend, however wide, is halfway where a ball's edge lies.
+    if (app_.settings.option1 == 0 && !(found->halfwayRadius > 0 ? BallHalfwayBand(LayoutRadius()).Holds(found->halfwayRadius)
+                                                                 : BallEdgeBand(LayoutRadius()).Holds(found->edgeRadius))) {
+      throw NoBall{};
+    }
     d.ballRadius = app_.tracking.ballRadiusTable[layout];
     // The verdict is this call's own, even when a call nested in one of its yields said otherwise.
     d.ballFound = true;

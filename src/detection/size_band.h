@@ -25,4 +25,10 @@ constexpr EdgeBand BallEdgeBand(double radius) {
   return {kSmallestBall * radius - kEdgeMeasureSlack, kLargestBall * radius + kEdgeBlendReach + kEdgeMeasureSlack};
 }
 
+// Measured instead where the edge is halfway between the ball's colour and the table's, a ball's
+// edge lies at its radius however wide its blend: the radii of the balls of a layout measured so.
+constexpr EdgeBand BallHalfwayBand(double radius) {
+  return {kSmallestBall * radius - kEdgeMeasureSlack, kLargestBall * radius + kEdgeMeasureSlack};
+}
+
 }  // namespace vyr

@@ -341,11 +341,36 @@ void ShowUnseenAroundCursor(App& app) {
   if (learner.ShowUnseen(copy, box, NotTheGame(app, width, height, s.sampleMask)) > 0) SyncPicture(app, layout);
 }
 
+// With the smart pocket choice, the aim looks at the whole table for the balls in the way: where a
+// ball of the learner's last look has gone since, what no scene has shown is shown as the screen
+// shows it now, so that no ball is seen where one was.
+void ShowUnseenWhereBallsLeft(App& app) {
+  LearningState& s = app.learning;
+  const std::uint8_t layout = app.tracking.tableType;
+  if (app.settings.smartPocket != 1 || !s.enabled || !ValidLayout(layout) || layout != s.layout || !s.layouts[layout].learner) return;
+  TableLearner& learner = *s.layouts[layout].learner;
+  const std::vector<PixelBox> places = learner.UnseenBallPlaces();
+  if (places.empty()) return;
+  const GameWindowRect& game = app.tracking.gameWindowRect;
+  const int width = learner.Geometry().width, height = learner.Geometry().height;
+  if (game.width < width || game.height < height) return;
+  Image& copy = s.triggerCopy;
+  if (copy.Width() != width || copy.Height() != height) copy = Image(width, height, 0);
+  // Only round those places: each grown by what the finding of balls there reads.
+  const int grow = 2 * learner.Geometry().ballDiameter;
+  for (const PixelBox& box : places) {
+    const PixelBox copied = ClipBox({box.left - grow, box.top - grow, box.width + 2 * grow, box.height + 2 * grow}, width, height);
+    if (!app.platform.CaptureScreenBox(game.left, game.top, copy, copied)) return;
+  }
+  if (learner.ShowUnseenWhereBallsLeft(copy, NotTheGame(app, width, height, s.sampleMask)) > 0) SyncPicture(app, layout);
+}
+
 }  // namespace
 
 void SolveAimForTrigger(App& app) {
   const bool searches = ValidLayout(app.tracking.tableType);
   ShowUnseenAroundCursor(app);
+  ShowUnseenWhereBallsLeft(app);
   SolveAim(app);
   if (!searches || app.detection.ballFound) return;
   LearningState& s = app.learning;

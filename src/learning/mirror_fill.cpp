@@ -150,7 +150,7 @@ long long MirrorFill::Apply(const LearnGeometry& g, std::span<const std::uint32_
     return at(bx1 + 1, by1 + 1) - at(bx0, by1 + 1) - at(bx1 + 1, by0) + at(bx0, by0);
   };
 
-  // A pixel under a ball takes its mirror's settled colour where, around it, every pair of
+  // A pixel never seen (under a ball since the first scene) takes its mirror's settled colour where, around it, every pair of
   // settled pixels agrees in that mirror and enough of them were compared: a logo, a light from
   // one side or a texture shows as pairs that differ.
   for (int by = 0; by < bh; ++by) {
@@ -172,7 +172,8 @@ long long MirrorFill::Apply(const LearnGeometry& g, std::span<const std::uint32_
       for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
           const std::size_t i = index(x, y);
-          if (settled(i)) continue;
+          // Only a pixel no scene has shown: one that has been seen is what it showed.
+          if (votes[i] != 0) continue;
           for (int m = 0; m < 3; ++m) {
             if (!symmetric[m]) continue;
             const int mx = kMirrors[m].x ? g.mirrorX - x : x, my = kMirrors[m].y ? g.mirrorY - y : y;

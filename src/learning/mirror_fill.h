@@ -1,9 +1,9 @@
 #pragma once
 
-// Where the table is drawn exactly symmetric, a pixel not yet learned (still under a ball) may take
-// the learned colour of its mirror pixels, left-right, top-bottom or both about the table's
-// middle, but only where the learned pixels around it are symmetric too: a logo, a light from one
-// side or a textured cloth stops it.
+// Where the table is drawn exactly symmetric, a pixel that no scene has shown (under a ball since the
+// first one) may take the learned colour of its mirror pixels, left-right, top-bottom or both about
+// the table's middle, but only where the learned pixels around it are symmetric too: a logo, a
+// light from one side or a textured cloth stops it. A pixel that has been seen is what it showed.
 
 #include <array>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "learning/printed_disc.h"
 #include "learning/scene_fingerprint.h"
 #include "learning/table_learner.h"
 
@@ -27,6 +28,9 @@ constexpr double kApart = 1.3;
 constexpr long long kMostDiffering = 50;
 // A ball found this near where one stood is the one that stood there.
 constexpr double kSamePlace = 1.0;
+// A ball found farther from where one stood, within kApart radii of it, with its rim seen on this
+// many of the rays all round, has been pushed there: the one that stood there has gone.
+constexpr int kCleanRimRays = kRimRays * 7 / 8;
 
 bool Near(const RestingBall& a, const RestingBall& b, double radius) {
   const double apart = kApart * radius;
@@ -66,7 +70,8 @@ void SceneObjects::Reset() {
   changed_ = 0;
 }
 
-void SceneObjects::Prepare(const LearnGeometry& geometry) {
+void SceneObjects::Prepare(const LearnGeometry& geometry, const Image* reference) {
+  reference_ = reference;
   previous_ = Image(geometry.width, geometry.height, 0);
   previousHidden_.Reset(geometry.width, geometry.height);
   explained_.Reset(geometry.width, geometry.height);
@@ -87,6 +92,11 @@ bool SceneObjects::MostlySame(const Image& frame, const SampleMask& hidden, cons
     }
   }
   return pixels > 0 && differ * 100 <= pixels * kMostDiffering;
+}
+
+bool SceneObjects::StillThere(const Image& frame, const RestingBall& ball, double radius) const {
+  return hasPrevious_ && frame.Width() == previous_.Width() && frame.Height() == previous_.Height() &&
+         MostlySame(frame, SampleMask(), ball, radius);
 }
 
 bool SceneObjects::Unchanged(const Image& frame, const SampleMask& hidden, const RestingBall& ball, double radius) const {
@@ -185,12 +195,21 @@ void SceneObjects::AddFootprint(const Image& frame, const SampleMask& hidden, co
   }
 }
 
-std::vector<RestingBall> SceneObjects::FindIn(const Image& frame, const SampleMask& hidden, const LearnGeometry& geometry, PixelBox box) {
+bool SceneObjects::Printed(const Image& frame, const SampleMask& hidden, const RestingBall& ball, double radius,
+                           std::span<const std::uint32_t> votes) const {
+  static const Image kNone;
+  return PrintedDisc(frame, hidden, ball.x, ball.y, radius, reference_ != nullptr ? *reference_ : kNone, votes);
+}
+
+std::vector<RestingBall> SceneObjects::FindIn(const Image& frame, const SampleMask& hidden, const LearnGeometry& geometry, PixelBox box,
+                                              std::span<const std::uint32_t> votes) {
   if (!hasPrevious_) return {};
   const std::vector<PixelBox> centres = CentresIn(geometry, box);
   if (centres.empty()) return {};
   const SampleMask& seen = hidden.Width() == frame.Width() && hidden.Height() == frame.Height() ? hidden : SampleMask();
-  return FindRestingBalls(frame, centres, geometry.ballRadius, seen, cloth_, work_);
+  std::vector<RestingBall> balls = FindRestingBalls(frame, centres, geometry.ballRadius, seen, cloth_, work_);
+  std::erase_if(balls, [&](const RestingBall& b) { return Printed(frame, seen, b, geometry.ballRadius, votes); });
+  return balls;
 }
 
 void SceneObjects::MarkChangedTiles(const Image& frame, const SampleMask& seen, PixelBox reach, double radius) {
@@ -262,6 +281,16 @@ void SceneObjects::MarkChangedTiles(const Image& frame, const SampleMask& seen, 
   }
 }
 
+void SceneObjects::MarkArrival(PixelBox reach, const RestingBall& ball, double radius) {
+  const PixelBox box = IntersectBox(Around(ball.x, ball.y, radius, reach.left + reach.width, reach.top + reach.height), reach);
+  if (box.Empty()) return;
+  for (int ty = (box.top - reach.top) / kTile; ty <= (box.top + box.height - 1 - reach.top) / kTile && ty < tilesHigh_; ++ty) {
+    for (int tx = (box.left - reach.left) / kTile; tx <= (box.left + box.width - 1 - reach.left) / kTile && tx < tilesWide_; ++tx) {
+      arrivalTiles_[static_cast<std::size_t>(ty * tilesWide_ + tx)] = 1;
+    }
+  }
+}
+
 std::vector<PixelBox> SceneObjects::ChangedRegions(PixelBox reach, double radius) const {
   // A ball that came (or one that went, and what lay under it) may be found where the change has a
   // ball's shape: those tiles grown by what the finding of a ball reads round it, in connected
@@ -318,22 +347,29 @@ void SceneObjects::Look(const Image& frame, const SampleMask& hidden, const Lear
     found = FindRestingBalls(frame, geometry.ballCentres, r, seen, cloth_, work_);
   } else {
     MarkChangedTiles(frame, seen, geometry.reach, r);
+    // A disc of the last scene whose surroundings changed is looked at again: a ball pushed a short
+    // way, one of a single colour above all, changes too little to have a ball's shape.
+    for (Standing& s : standing_) {
+      s.unchanged = Unchanged(frame, seen, s.ball, r);
+      if (!s.unchanged) MarkArrival(geometry.reach, s.ball, r);
+    }
     for (const PixelBox& region : ChangedRegions(geometry.reach, r)) {
       const std::vector<PixelBox> centres = CentresIn(geometry, region);
       if (centres.empty()) continue;
-      const std::vector<RestingBall> here = FindRestingBalls(frame, centres, r, seen, cloth_, work_);
-      found.insert(found.end(), here.begin(), here.end());
+      for (const RestingBall& b : FindRestingBalls(frame, centres, r, seen, cloth_, work_)) {
+        // Regions may overlap: a ball found in two of them is one ball.
+        if (std::none_of(found.begin(), found.end(), [&](const RestingBall& f) { return Near(f, b, r); })) found.push_back(b);
+      }
     }
   }
 
-  // The balls of the last scene are still there, as they were, where their surroundings have not
+  // The discs of the last scene are still there, as they were, where their surroundings have not
   // changed, or their own disc has hardly changed (a guide line drawn across it, the cue's tip laid
   // on it, a ball come to rest against it).
   std::vector<Standing> next, gone;
-  bool shot = false;
   if (hasPrevious_) {
     for (const Standing& s : standing_) {
-      if (Unchanged(frame, seen, s.ball, r) || MostlySame(frame, seen, s.ball, r)) {
+      if (s.unchanged || MostlySame(frame, seen, s.ball, r)) {
         next.push_back(s);
       } else {
         gone.push_back(s);
@@ -342,36 +378,44 @@ void SceneObjects::Look(const Image& frame, const SampleMask& hidden, const Lear
   }
   std::size_t kept = next.size();
   for (const RestingBall& b : found) {
-    bool known = false;
-    for (std::size_t i = 0; i < kept; ++i) known = known || Near(next[i].ball, b, r);
-    if (known) continue;
-    // Found again just where one stood (the cue laid across it changed too much of it to tell):
-    // the same ball, still there.
-    const auto again = std::find_if(gone.begin(), gone.end(), [&](const Standing& s) {
-      return std::fabs(s.ball.x - b.x) <= kSamePlace && std::fabs(s.ball.y - b.y) <= kSamePlace;
-    });
-    if (again != gone.end()) {
-      next.insert(next.begin() + static_cast<std::ptrdiff_t>(kept++), *again);
-      gone.erase(again);
-      continue;
+    std::size_t known = kept;
+    for (std::size_t i = 0; i < kept && known == kept; ++i) {
+      if (Near(next[i].ball, b, r)) known = i;
     }
-    next.push_back({b, 0});
-    shot = shot || hasPrevious_;
-  }
-  shot = shot || !gone.empty();
-  if (shot) {
-    for (std::size_t i = 0; i < kept; ++i) next[i].shots = std::min(next[i].shots + 1, kArtworkShots);
+    if (known < kept) {
+      // Found a little off the place of the one that stood there, its rim clean all round: that one
+      // was pushed here (a ball of one colour hardly changes its disc when it is). Else it is the
+      // same ball, still there.
+      const RestingBall& s = next[known].ball;
+      const double dx = s.x - b.x, dy = s.y - b.y;
+      if (next[known].unchanged || dx * dx + dy * dy <= kSamePlace * kSamePlace || b.rim < kCleanRimRays) continue;
+      gone.push_back(next[known]);
+      next.erase(next.begin() + static_cast<std::ptrdiff_t>(known));
+      --kept;
+    } else {
+      // Found again just where one stood (the cue laid across it changed too much of it to tell):
+      // the same ball, still there.
+      const auto again = std::find_if(gone.begin(), gone.end(), [&](const Standing& s) {
+        return std::fabs(s.ball.x - b.x) <= kSamePlace && std::fabs(s.ball.y - b.y) <= kSamePlace;
+      });
+      if (again != gone.end()) {
+        next.insert(next.begin() + static_cast<std::ptrdiff_t>(kept++), *again);
+        gone.erase(again);
+        continue;
+      }
+    }
+    next.push_back({b, Printed(frame, seen, b, r, votes), false});
   }
   balls_.clear();
   presumed_.clear();
   artwork_ = 0;
   for (const Standing& s : next) {
-    balls_.push_back(s.ball);
-    if (s.shots >= kArtworkShots) {
+    if (s.printed) {
       ++artwork_;
-    } else {
-      AddFootprint(frame, seen, s.ball, r, votes, balls);
+      continue;
     }
+    balls_.push_back(s.ball);
+    AddFootprint(frame, seen, s.ball, r, votes, balls);
   }
 
   // What changed since the last scene where no ball came or went: a cue held still, a ball missed,

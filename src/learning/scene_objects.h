@@ -19,12 +19,6 @@ namespace vyr {
 
 struct LearnGeometry;
 
-// Round artwork: a disc found at one place, looking the same, through so many shots in a row (scenes
-// in which some other ball moved) is taken for part of the table and votes from then on. No ball
-// rests that long while the others are played; a ball that does is learned as the table until it
-// moves, and then corrected within a few scenes.
-inline constexpr int kArtworkShots = 60;
-
 // The pixels a ball at a centre covers: every pixel whose square comes within `radius` of the
 // centre, sampled as the game's blending samples it. Where the centre's uncertainty leaves that
 // open, the cloth seen there before decides.
@@ -40,8 +34,11 @@ class SceneObjects {
  public:
   // Forgets the last scene: the next one is looked at as if it were the first.
   void Reset();
-  // Sizes the working space for scenes of `geometry`'s picture ahead of the first one.
-  void Prepare(const LearnGeometry& geometry);
+  // Sizes the working space for scenes of `geometry`'s picture ahead of the first one;
+  // `reference` (kept, and not owned) is the table's picture as known without a scene (the
+  // built-in one, or an empty picture), by which a disc printed on the cloth is told from a ball
+  // (printed_disc.h).
+  void Prepare(const LearnGeometry& geometry, const Image* reference);
 
   // Looks at a new still scene `frame` (pixels that `hidden` leaves out show nothing): adds to
   // `balls` the pixels of the balls at rest, to `changes` what else changed since the last scene,
@@ -54,10 +51,15 @@ class SceneObjects {
 
   // The balls in `box` of a frame that is no scene (a trigger's copy round the cursor), found as in
   // the scenes; none before the first scene.
-  std::vector<RestingBall> FindIn(const Image& frame, const SampleMask& hidden, const LearnGeometry& geometry, PixelBox box);
+  std::vector<RestingBall> FindIn(const Image& frame, const SampleMask& hidden, const LearnGeometry& geometry, PixelBox box,
+                                  std::span<const std::uint32_t> votes);
 
-  // The balls of the last scene (found, or still where the scene before had them), and those of
-  // them that count as artwork.
+  // Whether `frame` (a trigger's copy, holding the ball's box) still shows a ball of the last scene
+  // as that scene did, its disc hardly changed.
+  bool StillThere(const Image& frame, const RestingBall& ball, double radius) const;
+
+  // The balls of the last scene (found, or still where the scene before had them), and how many
+  // discs of a ball's size it showed printed on the cloth (which vote as the table does).
   const std::vector<RestingBall>& Balls() const { return balls_; }
   // Pixels at the very edge of the last scene's balls, never seen without them, that look like the
   // cloth beyond: left out of the vote with the balls, and shown as they are in the picture the
@@ -70,8 +72,12 @@ class SceneObjects {
  private:
   struct Standing {
     RestingBall ball;
-    int shots = 0;  // shots it has stood through unchanged
+    bool printed = false;    // a disc printed on the cloth, no ball
+    bool unchanged = false;  // in the scene being looked at: nothing round it changed
   };
+  // Whether the disc is printed on the cloth.
+  bool Printed(const Image& frame, const SampleMask& hidden, const RestingBall& ball, double radius,
+               std::span<const std::uint32_t> votes) const;
 
   // Whether the pixels round a ball of the last scene are the same in `frame`; whether its own
   // disc mostly is.
@@ -86,8 +92,11 @@ class SceneObjects {
   // How much neighbouring pixels of the cloth differ, per channel (red, green, blue), at most but
   // for a few in ten: the texture of the cloth.
   void MeasureTexture(const Image& frame, const SampleMask& hidden, PixelBox area);
+  // Marks the tiles under a disc as ones in which a ball may have come or gone.
+  void MarkArrival(PixelBox reach, const RestingBall& ball, double radius);
   std::vector<PixelBox> ChangedRegions(PixelBox reach, double radius) const;
 
+  const Image* reference_ = nullptr;
   bool hasPrevious_ = false;
   Image previous_;               // the last scene
   SampleMask previousHidden_;    // what was hidden in it

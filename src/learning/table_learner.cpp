@@ -67,7 +67,7 @@ TableLearner::TableLearner(int layout, const Image& builtIn) : geometry_(LearnGe
   // memory, megabytes of it).
   for (SampleMask* mask : {&hidden_, &previousHidden_, &stillMask_, &ballsMask_, &changesMask_, &voteMask_}) mask->Reset(geometry_.width, geometry_.height);
   for (Image& frame : frames_) frame = Image(geometry_.width, geometry_.height, 0);
-  objects_.Prepare(geometry_);
+  objects_.Prepare(geometry_, &builtIn_);
 }
 
 Image& TableLearner::FrameBuffer() {
@@ -143,7 +143,7 @@ long long TableLearner::ShowUnseen(const Image& copy, PixelBox box, const Sample
   // little outside the box too (the copy must hold the box grown by a ball).
   const int grow = static_cast<int>(std::ceil(g.ballRadius + kFootprintReach)) + 1;
   const PixelBox around = ClipBox({box.left - grow, box.top - grow, box.width + 2 * grow, box.height + 2 * grow}, g.width, g.height);
-  const std::vector<RestingBall> balls = objects_.FindIn(copy, hidden, g, around);
+  const std::vector<RestingBall> balls = objects_.FindIn(copy, hidden, g, around, votes_);
   const auto underABall = [&](int x, int y) {
     return std::any_of(balls.begin(), balls.end(), [&](const RestingBall& b) { return Touches(b, g.ballRadius, x, y); });
   };
@@ -161,9 +161,40 @@ long long TableLearner::ShowUnseen(const Image& copy, PixelBox box, const Sample
   return changed;
 }
 
+PixelBox TableLearner::PlaceOf(const RestingBall& ball) const {
+  const int reach = static_cast<int>(std::ceil(geometry_.ballRadius + kFootprintReach)) + 1;
+  return {static_cast<int>(std::floor(ball.x)) - reach, static_cast<int>(std::floor(ball.y)) - reach, 2 * reach + 2, 2 * reach + 2};
+}
+
+std::vector<PixelBox> TableLearner::UnseenBallPlaces() const {
+  std::vector<PixelBox> places;
+  for (const RestingBall& b : objects_.Balls()) {
+    if (MayShowUnseen(PlaceOf(b))) places.push_back(PlaceOf(b));
+  }
+  return places;
+}
+
+long long TableLearner::ShowUnseenWhereBallsLeft(const Image& copy, const SampleMask& hidden) {
+  long long changed = 0;
+  // A copy of the balls: ShowUnseen looks for balls with the same working space.
+  const std::vector<RestingBall> balls = objects_.Balls();
+  for (const RestingBall& b : balls) {
+    if (!MayShowUnseen(PlaceOf(b)) || objects_.StillThere(copy, b, geometry_.ballRadius)) continue;
+    changed += ShowUnseen(copy, PlaceOf(b), hidden);
+  }
+  return changed;
+}
+
 FrameOutcome TableLearner::LearnScene(const Image& frame) {
   FrameOutcome out;
   if (frame.Width() < geometry_.width || frame.Height() < geometry_.height) return out;
+  if (frame.Width() != geometry_.width || frame.Height() != geometry_.height) {
+    // A capture of the whole window is the capture of its picture-sized corner: every pixel is
+    // decided alike whatever else the window showed.
+    Image area(geometry_.width, geometry_.height);
+    for (int y = 0; y < geometry_.height; ++y) std::copy_n(frame.Row(y), geometry_.width, area.Row(y));
+    return LearnScene(area);
+  }
   if (phase_ == LearnPhase::Unchecked || phase_ == LearnPhase::BuiltIn) BeginLearning(false);
   const std::uint64_t before = inUseVersion_;
   hidden_.Reset(geometry_.width, geometry_.height);
@@ -331,22 +362,26 @@ void TableLearner::VoteFrame(const Image& frame, FrameOutcome& out) {
   ++scenes_;
   out.voted = true;
   if (learning) changed += fill_.Apply(g, votes_, kSettleVotes, settledInReach_, true, picture_, builtIn_);
-  // Pixels the scene could not show wait until what covers them has moved: under a window, and
-  // under the balls at rest, unless those cover so much that the finding of balls is in doubt.
-  // What changed for another reason (the cue) does not wait: it is seen again in the next scene.
+  // Pixels the scene could not show wait until what covers them has moved: under the balls at rest
+  // (unless those cover so much that the finding of balls is in doubt), and under a window or Vyr's
+  // own drawing where an earlier scene has voted for them. A pixel no scene has voted for counts
+  // only under a ball; what changed for another reason (the cue) does not wait: it is seen again in
+  // the next scene.
   long long underWindows = 0, underBalls = 0;
   const PixelBox r = g.reach;
-  const auto count = [&](const SampleMask& mask, long long& into, const SampleMask* before) {
+  const auto count = [&](const SampleMask& mask, long long& into, bool voted) {
     const PixelBox box = IntersectBox(mask.Bounds(), r);
     for (int y = box.top; y < box.top + box.height; ++y) {
       mask.ForRuns(y, box.left, box.left + box.width, [&](int from, int to, bool left) {
         if (!left) return;
-        for (int x = from; x < to; ++x) into += !Decided(x, y) && (before == nullptr || !before->Out(x, y));
+        for (int x = from; x < to; ++x) {
+          into += !Decided(x, y) && (voted ? (votes_[Index(x, y)] >> 24) != 0 : !hidden_.Out(x, y));
+        }
       });
     }
   };
-  count(hidden_, underWindows, nullptr);
-  count(ballsMask_, underBalls, &hidden_);
+  count(hidden_, underWindows, true);
+  count(ballsMask_, underBalls, false);
   if (underBalls * 100 > reachArea_ * kMostUnderBallsPercent) underBalls = 0;
   waitingInReach_ = underWindows + underBalls;
   if (learning && settledInReach_ + fill_.FilledInReach() + waitingInReach_ == reachArea_) {

@@ -88,6 +88,9 @@ class TableLearner {
   static constexpr int kMostUnderBallsPercent = 20;
 
   TableLearner(int layout, const Image& builtIn);
+  // It keeps a view of its own built-in picture: not to be copied.
+  TableLearner(const TableLearner&) = delete;
+  TableLearner& operator=(const TableLearner&) = delete;
 
   const LearnGeometry& Geometry() const { return geometry_; }
 
@@ -117,6 +120,13 @@ class TableLearner {
   // Whether ShowUnseen could change anything in `box`: a pixel there that no scene has shown yet,
   // in a phase that shows such pixels. Without one, the trigger need not copy the screen for it.
   bool MayShowUnseen(PixelBox box) const;
+  // The places of the balls of the latest new scene where a pixel no scene has shown lies (a ball
+  // there since the first look), each a box that ShowUnseen may be given; and ShowUnseen for each
+  // of them that `copy` (holding each box grown by a ball's diameter) no longer shows the ball in:
+  // a look at the whole table (the smart pocket choice) then sees no ball where one has gone since
+  // the learner last looked.
+  std::vector<PixelBox> UnseenBallPlaces() const;
+  long long ShowUnseenWhereBallsLeft(const Image& copy, const SampleMask& hidden);
 
   // --- Screenshots: each one a still scene (vyr-cli learn) ---
   // Votes for the frame's top-left picture-sized area, whatever the phase; a frame smaller
@@ -149,9 +159,11 @@ class TableLearner {
   const Image& Learned() const { return picture_; }
   // The balls found resting in the latest new still scene.
   const std::vector<RestingBall>& RestingBalls() const { return objects_.Balls(); }
-  // The learned share of the finder's reach, 0 to 1: settled pixels, pixels filled from their
-  // mirrors, and pixels not yet learned that the latest new scene could not show (under its
-  // resting balls or a window), which are learned once those have moved.
+  // The learned share of the finder's reach, 0 to 1: settled pixels, pixels no scene has shown that
+  // are filled from their mirrors, pixels not yet learned under the balls resting in the latest new
+  // scene, which are learned once those have moved, and pixels with a vote that the latest new scene
+  // could not show (under a window or Vyr's drawing). A pixel no scene has voted for counts only under
+  // a ball: what a window has hidden since the first look waits for the window to go.
   double SettledShare() const;
   int SettledPercent() const;  // rounded down
   // Pixels of the reach that the latest new scene showed without a vote yet, as they changed
@@ -168,6 +180,8 @@ class TableLearner {
 
  private:
   FrameOutcome Judge(const Image& frame, FrameOutcome out);
+  // The box round a ball that ShowUnseen looks at for it.
+  PixelBox PlaceOf(const RestingBall& ball) const;
   // Whether the frame's scene is new; a new scene is remembered.
   bool Remember(std::uint64_t sceneHash);
   // The share of the reach in which the frame differs from the picture; `onlySettled` compares
@@ -203,7 +217,7 @@ class TableLearner {
   std::vector<std::uint8_t> everSettled_;  // per pixel: 1 once it has been settled
   MirrorFill fill_;
   long long settledInReach_ = 0;
-  long long waitingInReach_ = 0;  // undecided pixels of the reach the latest new scene could not show
+  long long waitingInReach_ = 0;  // undecided pixels of the reach the latest new scene could not show (see SettledShare)
   long long openInView_ = 0;      // see OpenInView
   LearnPhase phase_ = LearnPhase::Unchecked;
   bool suspect_ = false;

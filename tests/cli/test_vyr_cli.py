@@ -313,6 +313,33 @@ class PlayerTables(CliTest):
         self.assertFalse(self.ok("find", shot, 400, 300)["found"])
         self.assertTrue(self.ok("find", shot, 400, 300, "--tables", target.parent)["found"])
 
+    def test_learn_from_table_sized_captures_decides_as_from_window_sized_ones(self):
+        # Five captures of exactly the table's size (800 x 464), six balls in each, the cloth one shade
+        # off the built-in picture; the first ball pushed a short way between some of them. No pixel
+        # lies within a ball and three pixels of one in more than two captures: three show it.
+        spots = [[(237, 147), (361, 175), (607, 345), (583, 309), (314, 163), (599, 129)],
+                 [(246, 140), (543, 116), (556, 251), (334, 167), (425, 130), (122, 128)],
+                 [(657, 135), (636, 161), (373, 157), (555, 238), (491, 336), (506, 199)],
+                 [(667, 129), (229, 364), (541, 324), (220, 266), (384, 242), (487, 117)],
+                 [(141, 295), (569, 118), (294, 268), (105, 176), (409, 276), (656, 259)]]
+        expected = self.tinted(3, [])
+        learned = {}
+        for height in (464, 600):
+            shots = []
+            for i, balls in enumerate(spots):
+                picture = self.tinted(3, balls)
+                picture.rows = picture.rows[:height]
+                picture.height = height
+                path = Path(self.dir.name) / f"capture{height}-{i}.bmp"
+                picture.write(path)
+                shots.append(str(path))
+            target = self.folder(f"learned{height}") / "3.bmp"
+            out = self.ok("learn", *shots, "-o", target)
+            self.assertEqual((out["undecided"], out["valid"]), (0, True), out)
+            learned[height] = Picture.read(target)
+            self.assertEqual(learned[height].rows, expected.rows[:464], f"{height} rows high")
+        self.assertEqual(learned[464].rows, learned[600].rows)
+
     def test_learn_refuses_pixels_without_a_majority_and_writes_nothing(self):
         first, second = Path(self.dir.name) / "a.bmp", Path(self.dir.name) / "b.bmp"
         table(1).grown(600).ball(300, 200, 10.2).write(first)

@@ -6,9 +6,12 @@ the second line says the table is learned; F2 on balls at rest, from the first s
 on, aims exactly where `vyr-cli aim` aims with the true picture; the saved picture is the true one on
 every cloth pixel the game showed uncovered in three scenes at rest.
 
-The 8-ball game also holds one aim still for 20 s while the table is learned: the saved picture has
-no pixel of Vyr's own drawing. The snooker game has a plain window of another program over the cloth
-for its first 75 s, then moved away: the picture is true under it and F2 on the balls there is exact.
+The 8-ball game's cloth carries a faint elliptical logo, its aim line is dotted and the panel below
+the table moves; it also holds one aim still for 20 s while the table is learned: the saved picture
+has no pixel of Vyr's own drawing. The snooker game's cloth carries a round logo of a ball's size; a
+plain window of another program lies over the cloth for its first 75 s, then moves away: the picture
+is true under it and F2 on the balls there is exact. (The native tests play the whole matrix of
+artworks, aim lines, panels and ball renderings.)
 """
 
 import json
@@ -113,11 +116,13 @@ class GameLearning(VyrTestCase):
 
     # --- the game ---------------------------------------------------------------------------------
 
-    def start_game(self, layout, artwork, seed):
+    ARTWORKS = {"textured": table_art.textured, "lit": table_art.lit_from_side, "faint-logo": table_art.faint_logo,
+                "round-logo": table_art.round_logo, "spots-lines": table_art.spots_and_lines}
+
+    def start_game(self, layout, artwork, seed, *options):
         s = self.session
         built_in = table_art.built_in(layout)
-        truth = table_art.textured(built_in, layout) if artwork == "textured" else \
-            table_art.lit_from_side(built_in, layout, side="left")
+        truth = self.ARTWORKS[artwork](built_in, layout)
         self.truth = truth
         self.layout = layout
         self.cloth = table_art.cloth_pixels(built_in, layout)
@@ -130,7 +135,7 @@ class GameLearning(VyrTestCase):
         s.mouse_move(1200, 980)  # the mouse rests away from the table until the first aim
         self.start_table("--layout", layout, "--at", f"{AT[0]},{AT[1]}", "--picture", s.winpath(picture),
                          "--rack", "--play", SHOT_SECONDS, "--cue", "--seed", seed,
-                         "--play-log", s.winpath(self.log.path))
+                         "--play-log", s.winpath(self.log.path), *options)
         self.started = time.monotonic()
         self.start_vyr()
         self.wait_status(STATUS[layout])
@@ -369,7 +374,7 @@ class GameLearning(VyrTestCase):
     # --- the games ----------------------------------------------------------------------------------
 
     def test_an_eight_ball_game_with_an_aim_held_still(self):
-        self.start_game(3, "lit", seed=31)
+        self.start_game(3, "faint-logo", 31, "--dotted", "--moving-panel")
         self.play(seed=31, hold=True)
         saved = self.assert_saved_picture()
         colours = {saved.pixel(x, y) for y in range(saved.height) for x in range(saved.width)}
@@ -378,7 +383,7 @@ class GameLearning(VyrTestCase):
         self.assertEqual(colours & VYR_COLOURS, set(), "Vyr's own colours in the saved picture")
 
     def test_a_snooker_game_with_a_window_over_the_cloth(self):
-        self.start_game(1, "textured", seed=47)
+        self.start_game(1, "round-logo", 47)
         # The window lies over the middle of the cloth, round the blue spot, where balls rest.
         left, top, right, bottom = table_art.cloth_rect(1)
         cx, cy = (left + right) // 2, (top + bottom) // 2

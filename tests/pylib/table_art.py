@@ -8,6 +8,7 @@ show the practice table with other artwork (practice-table --picture FILE.bmp).
     table_art.textured(built_in, 3).write("felt.bmp")
     table_art.lit_from_side(built_in, 3, side="left").write("lamp.bmp")
     table_art.with_logo(built_in, 3).write("logo.bmp")
+    table_art.faint_logo(built_in, 3).write("faint.bmp")  # also round_logo, spots_and_lines
 
 Each function takes a layout's picture (a bmpfile.Picture, pixels 0x00BBGGRR) and returns a new
 picture in which every cloth pixel differs from the given one and every other pixel is the same:
@@ -39,6 +40,9 @@ POCKETS = {
     3: [(56, 81), (400, 72), (743, 81), (56, 412), (400, 418), (743, 412)],
     4: [(72, 95), (512, 83), (952, 95), (72, 520), (512, 530), (952, 520)],
 }
+
+# The ball radius of each layout.
+RADIUS = {1: 10.2, 2: 13.2, 3: 12.6, 4: 16.0}
 
 # The pixels by which Vyr recognises a layout; never changed.
 PROBES = [(400, 30), (10, 15), (36, 150)]
@@ -202,4 +206,119 @@ def _shade(picture, layout):
     for x, y in cloth_pixels(picture, layout):
         c = picture.rows[y][x]
         out.rows[y][x] = _other_green(c, ((c >> 8) & 255) + 1)
+    return out
+
+
+# Prints on the cloth one shade off, as tools/scene/cloth_art.cpp draws them (the same integer
+# arithmetic): 16 samples a pixel, at places given in eighths of a pixel (a pixel's samples lie at
+# 8x - 3, 8x - 1, 8x + 1 and 8x + 3).
+
+def _print(picture, layout, out, box, paint):
+    """Lays a print over `out`: paint(x8, y8, beneath) gives a sample's (r, g, b), or None off the
+    print; `box` (left, top, right, bottom) holds it."""
+    left, top, right, bottom = cloth_rect(layout)
+    probes = set(PROBES)
+    for y in range(max(box[1], top, 0), min(box[3], bottom, picture.height - 1) + 1):
+        for x in range(max(box[0], left, 0), min(box[2], right, picture.width - 1) + 1):
+            if not is_green(picture.rows[y][x]) or (x, y) in probes:
+                continue
+            beneath = _channels(out.rows[y][x])
+            total = [0, 0, 0]
+            on_any = False
+            for sy in range(4):
+                for sx in range(4):
+                    rgb = paint(8 * x + 2 * sx - 3, 8 * y + 2 * sy - 3, beneath)
+                    if rgb is None:
+                        rgb = beneath
+                    else:
+                        on_any = True
+                    for k in range(3):
+                        total[k] += rgb[k]
+            if on_any:
+                out.rows[y][x] = _rgb(*((t + 8) // 16 for t in total))
+
+
+def shaded(picture, layout):
+    """The cloth one shade greener (one less where it cannot be): nothing printed on it."""
+    return _shade(picture, layout)
+
+
+def faint_logo(picture, layout, lighter=5):
+    """A faint elliptical logo, `lighter` levels lighter than the cloth in every channel, about
+    90 x 45 pixels on an 800-wide table, and inside it an ellipse of 60 x 30 as much lighter again,
+    its edge hard (each pixel by its middle), on the cloth one shade off."""
+    out = _shade(picture, layout)
+    left, top, right, bottom = cloth_rect(layout)
+    w, h = right - left, bottom - top
+    cx, cy = 8 * (left + 3 * w // 10) + 4, 8 * (top + 62 * h // 100) + 4
+    a = 8 * 45 * w // 700
+    b = a // 2
+    ia = 8 * 30 * w // 700
+    ib = ia // 2
+
+    def paint(x, y, beneath):
+        dx, dy = x - cx, y - cy
+        if dx * dx * b * b + dy * dy * a * a > a * a * b * b:
+            return None
+        px, py = (x + 3) // 8 * 8 - cx, (y + 3) // 8 * 8 - cy
+        inner = px * px * ib * ib + py * py * ia * ia <= ia * ia * ib * ib
+        return tuple(min(255, v + (2 * lighter if inner else lighter)) for v in beneath)
+
+    _print(picture, layout, out, ((cx - a) // 8 - 1, (cy - b) // 8 - 1, (cx + a) // 8 + 1, (cy + b) // 8 + 1), paint)
+    return out
+
+
+def round_logo(picture, layout):
+    """A round logo of exactly a ball's size: a pale cream ring two pixels wide round a disc a dozen
+    levels lighter than the cloth, on the cloth one shade off."""
+    out = _shade(picture, layout)
+    left, top, right, bottom = cloth_rect(layout)
+    w, h = right - left, bottom - top
+    cx, cy = 8 * (left + 7 * w // 10) + 3, 8 * (top + 3 * h // 10) + 5
+    r = round(8 * RADIUS[layout])
+    ring = r - 16
+
+    def paint(x, y, beneath):
+        d = (x - cx) ** 2 + (y - cy) ** 2
+        if d > r * r:
+            return None
+        if d >= ring * ring:
+            return (0xE6, 0xDC, 0xB4)
+        return tuple(min(255, v + 12) for v in beneath)
+
+    _print(picture, layout, out, ((cx - r) // 8 - 1, (cy - r) // 8 - 1, (cx + r) // 8 + 1, (cy + r) // 8 + 1), paint)
+    return out
+
+
+def spots_and_lines(picture, layout):
+    """Chalk spots three pixels in radius and lines a pixel or two wide (one down, one across, one
+    slanting), half chalk and half cloth, on the cloth one shade off."""
+    out = _shade(picture, layout)
+    left, top, right, bottom = cloth_rect(layout)
+    w, h = right - left, bottom - top
+    chalk = (0xF0, 0xF0, 0xE6)
+
+    def mixed(beneath):
+        return tuple((v + c) // 2 for v, c in zip(beneath, chalk))
+
+    spots = [(8 * (left + w // 4), 8 * (top + h // 2)), (8 * (left + 3 * w // 4) + 4, 8 * (top + h // 4)),
+             (8 * (left + w // 2) + 2, 8 * (top + 3 * h // 4) + 6), (8 * (left + 6 * w // 10), 8 * (top + 45 * h // 100) + 4)]
+    for sx, sy in spots:
+        def spot(x, y, beneath, sx=sx, sy=sy):
+            return mixed(beneath) if (x - sx) ** 2 + (y - sy) ** 2 <= 24 * 24 else None
+        _print(picture, layout, out, (sx // 8 - 4, sy // 8 - 4, sx // 8 + 4, sy // 8 + 4), spot)
+    lines = [(8 * (left + 15 * w // 100), 8 * top, 8 * (left + 15 * w // 100), 8 * bottom, 6),
+             (8 * (left + w // 5), 8 * (top + 8 * h // 10) + 2, 8 * (left + 9 * w // 10), 8 * (top + 8 * h // 10) + 2, 5),
+             (8 * (left + 35 * w // 100), 8 * (top + h // 10), 8 * (left + 55 * w // 100), 8 * (top + 4 * h // 10), 7)]
+    for x0, y0, x1, y1, half in lines:
+        dx, dy = x1 - x0, y1 - y0
+        length2 = dx * dx + dy * dy
+
+        def line(x, y, beneath, x0=x0, y0=y0, dx=dx, dy=dy, length2=length2, half=half):
+            along = (x - x0) * dx + (y - y0) * dy
+            across = (x - x0) * dy - (y - y0) * dx
+            if along < 0 or along > length2 or across * across > half * half * length2:
+                return None
+            return mixed(beneath)
+        _print(picture, layout, out, (min(x0, x1) // 8 - 2, min(y0, y1) // 8 - 2, max(x0, x1) // 8 + 2, max(y0, y1) // 8 + 2), line)
     return out

@@ -108,5 +108,41 @@ class TableArtTest(unittest.TestCase):
                 self.assertEqual([plain.pixel(*p) for p in sorted(logo)], [made.pixel(*p) for p in sorted(logo)])
 
 
+    def test_prints_change_the_cloth_only_and_are_the_native_ones(self):
+        # The fingerprints of tools/scene/cloth_art.cpp's pictures (its test holds the same): the
+        # end-to-end tests show the practice table what the native tests learn.
+        fingerprints = {1: (0x35146D73D53DF6B1, 0x3743EE211F4364DF, 0x3E3FEEDC5169CA28),
+                        3: (0xBDDBC33DE581B048, 0x57B27BCC4D46D41C, 0xA5CFC477A580D469)}
+        for layout in (1, 3):
+            original = self.built_in(layout)
+            cloth = set(cloth_pixels(original, layout))
+            shaded = table_art.shaded(original, layout)
+            for make, fingerprint in zip((table_art.faint_logo, table_art.round_logo, table_art.spots_and_lines),
+                                         fingerprints[layout]):
+                with self.subTest(layout=layout, kind=make.__name__):
+                    made = make(original, layout)
+                    changed = {(x, y) for y in range(original.height) for x in range(original.width)
+                               if made.rows[y][x] != original.rows[y][x]}
+                    self.assertEqual(changed, cloth)
+                    printed = [p for p in cloth if made.pixel(*p) != shaded.pixel(*p)]
+                    self.assertGreater(len(printed), 60)
+                    self.assertEqual(self.fingerprint(made, original), fingerprint)
+
+    @staticmethod
+    def fingerprint(made, original):
+        """FNV-1a over (x, y, colour) of every pixel that differs from the original, row by row."""
+        h = 0xCBF29CE484222325
+        for y in range(made.height):
+            row, base = made.rows[y], original.rows[y]
+            if row == base:
+                continue
+            for x in range(made.width):
+                if row[x] & 0xFFFFFF == base[x] & 0xFFFFFF:
+                    continue
+                for v in (x, y, row[x] & 0xFFFFFF):
+                    h = ((h ^ v) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+        return h
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -27,7 +27,7 @@ namespace vyr::testing {
 
 struct AimedGameSetup {
   int layout = 3;
-  ReplayCloth cloth = ReplayCloth::Textured;
+  scene::Artwork artwork = scene::Artwork::Textured;
   std::uint32_t seed = 31;
   std::int64_t shotMs = 12000;  // a shot every so many milliseconds, the first one the break
   // The cursor rests on a ball at rest every so many milliseconds (an aim in the automatic mode);
@@ -54,9 +54,7 @@ class AimedGame {
       app_.detection.pic[static_cast<std::size_t>(layout)] = picture;
     }
     const Image& builtIn = app_.detection.builtIn[static_cast<std::size_t>(setup.layout)];
-    truth_ = setup.cloth == ReplayCloth::Textured ? scene::Textured(builtIn, setup.layout)
-             : setup.cloth == ReplayCloth::Lit    ? scene::LitFromSide(builtIn, setup.layout, "left")
-                                                  : builtIn;
+    truth_ = scene::WithArtwork(builtIn, setup.layout, setup.artwork);
     practice::SceneSetup s;
     s.layout = setup.layout;
     s.ownPicture = &truth_;

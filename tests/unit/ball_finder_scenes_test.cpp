@@ -138,6 +138,38 @@ TEST_P(EachLayout, TheAutomaticModeTakesBallsOfTheLayoutsRadiusHoweverDrawn) {
   }
 }
 
+// However wide the blend of a ball's edge (a soft edge spread over two or three pixels), a lone ball
+// of the layout's radius is found in the automatic mode; a ball of another size, however blended,
+// is not: the size is where the blend is halfway, not where it ends. (A ball of nearly the cloth's
+// green shows no halfway to tell: it is weighed where its pixels stop differing, as ever.)
+TEST_P(EachLayout, TheAutomaticModeWeighsTheMiddleOfABlendedEdge) {
+  using scene::BallEdge;
+  scene::SceneMaker maker(GetParam(), 19);
+  SceneDesk desk(maker);
+  ASSERT_TRUE(desk.Started());
+  for (const double width : {2.0, 3.0}) {
+    for (const bool flat : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "blend " << width << " flat " << flat);
+      scene::BallDrawing drawing{flat, BallEdge::HalfPixel};
+      drawing.blendWidth = width;
+      maker.SetStyle({1.0, drawing});
+      ExpectEveryBallFound(desk, maker.Isolated(8), maker.BallRadius());
+      for (const double scale : {0.85, 1.15}) {
+        maker.SetStyle({scale, drawing});
+        const scene::TableScene s = maker.Isolated(8);
+        desk.Show(s);
+        for (const scene::PlacedBall& b : s.balls) {
+          const Colour c = b.look.colour;
+          if (GreenOf(c) > RedOf(c) && GreenOf(c) > BlueOf(c)) continue;
+          const int x = static_cast<int>(std::lround(b.x)), y = static_cast<int>(std::lround(b.y));
+          EXPECT_TRUE(desk.Find(x, y, kHotKey).found) << "scale " << scale;
+          EXPECT_FALSE(desk.Find(x, y, kAuto).found) << "scale " << scale << " ball (" << b.x << ", " << b.y << ")";
+        }
+      }
+    }
+  }
+}
+
 // Balls from 92 % to 108 % of the layout's radius: alone and touching, each is found within a
 // pixel in both modes; shapes of other sizes are still turned down by the automatic mode.
 TEST_P(EachLayout, BallsALittleSmallerOrLargerAreFoundAloneAndTouching) {

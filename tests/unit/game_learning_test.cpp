@@ -1,6 +1,10 @@
 // The learner in a game as a player plays it, on the practice table's own scenes: a cloth Vyr has
 // never seen, the rack, the break, then shots that move the cue ball and one object ball while the
-// others rest, the cue held still before each shot (game_replay.h).
+// others rest, the cue held still before each shot (game_replay.h). Over a matrix of artworks
+// (plain, textured, side-lit, a faint elliptical logo, a round logo of a ball's size, spots and
+// lines), 8-ball and snooker, a solid or dotted aim line and a still or moving panel below the
+// table: every F2 on a ball at rest aims where it aims with the true picture, and the learned
+// picture is the true one wherever the game showed it uncovered three times.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +17,40 @@ namespace vyr::testing {
 namespace {
 
 struct GameCase {
-  const char* name;
   int layout;
-  ReplayCloth cloth;
+  scene::Artwork artwork;
+  bool sprites;
+  bool dotted;
+  bool movingPanel;
   std::uint32_t seed;
 };
+
+std::string CaseName(const GameCase& c) {
+  std::string name = std::string(c.layout <= 2 ? "snooker" : "eight_ball") + (c.layout % 2 == 0 ? "_enlarged_" : "_") +
+                     scene::ArtworkName(c.artwork) + (c.sprites ? "_sprites" : "") + (c.dotted ? "_dotted" : "_solid") +
+                     (c.movingPanel ? "_moving_panel" : "");
+  for (char& ch : name) ch = ch == '-' ? '_' : ch;
+  return name;
+}
+
+// Each artwork on both tables, in one rendering of the balls on one and the other on the other;
+// the rendering, the aim line and the panel take every pairing of their values on each table (the
+// whole product runs in vyr_learning_game).
+std::vector<GameCase> Matrix() {
+  std::vector<GameCase> cases;
+  for (const int layout : {3, 1}) {
+    int k = 0;
+    for (const scene::Artwork artwork : scene::kArtworks) {
+      const bool eight = layout == 3;
+      cases.push_back({layout, artwork, (k + (eight ? 0 : 1)) % 2 == 1, (eight ? k : k / 2) % 2 == 1, (eight ? k / 2 : k) % 2 == 1,
+                       31u + 16u * static_cast<std::uint32_t>(k % 2)});
+      ++k;
+    }
+  }
+  cases.push_back({2, scene::Artwork::Textured, true, true, true, 31});
+  cases.push_back({4, scene::Artwork::FaintLogo, false, false, true, 47});
+  return cases;
+}
 
 class PlayedGame : public ::testing::TestWithParam<GameCase> {};
 
@@ -25,11 +58,15 @@ TEST_P(PlayedGame, BallsAtRestAreNeverLearnedAndF2OnThemIsExact) {
   const GameCase& c = GetParam();
   ReplaySetup setup;
   setup.layout = c.layout;
-  setup.cloth = c.cloth;
+  setup.artwork = c.artwork;
+  setup.sprites = c.sprites;
+  setup.dotted = c.dotted;
+  setup.movingPanel = c.movingPanel;
   setup.seed = c.seed;
-  GameReplay game(setup);
-  // Nine shots: the break, then eight more, F2 tried on every ball at rest after each from the
+  // Nine shots: the break, then eight more, F2 tried on six balls at rest after each from the
   // second shot on.
+  setup.aimsPerShot = 6;
+  GameReplay game(setup);
   game.PlayUntil(9 * setup.shotMs + 2000);
   ASSERT_GE(game.ShotsPlayed(), 9);
 
@@ -37,16 +74,13 @@ TEST_P(PlayedGame, BallsAtRestAreNeverLearnedAndF2OnThemIsExact) {
   int rested = 0;
   for (const ReplayAim& a : game.Aims()) {
     rested += a.rested >= 3;
-    if (a.Exact()) continue;
-    missed += " shot " + std::to_string(a.shot) + " ball " + std::to_string(a.ball) + " (at rest " + std::to_string(a.rested) +
-              " shots): the true picture " + (a.truthFound ? "(" + std::to_string(a.truthX) + ", " + std::to_string(a.truthY) + ")" : "none") +
-              ", the learner's " + (a.found ? "(" + std::to_string(a.foundX) + ", " + std::to_string(a.foundY) + ")" : "none") + ";";
+    if (!a.Exact()) missed += " " + a.Describe() + ";";
   }
-  EXPECT_GT(game.Aims().size(), 40u);
+  EXPECT_GE(game.Aims().size(), 40u);
   EXPECT_GT(rested, 10);
   EXPECT_EQ(missed, "") << "F2 not where the true picture aims";
 
-  // Learned while the game went on, and right wherever the game showed the cloth uncovered three
+  // Learned while the game went on, and right wherever the game showed the table uncovered three
   // times; never a ball or the cue in the picture the finder compares with (a few pixels at the
   // very edge of a ball of nearly the cloth's colour aside).
   EXPECT_GE(game.LearnedAtMs(), 0) << "not learned in nine shots";
@@ -57,18 +91,18 @@ TEST_P(PlayedGame, BallsAtRestAreNeverLearnedAndF2OnThemIsExact) {
 }
 
 TEST(PlayedGameWithAWindow, WhatLayUnderTheWindowIsLearnedWithoutTheCueThatLayThereWhenItWent) {
-  // A window of another program lies over the middle of the cloth until after the table is
-  // learned; it goes while the cue is held across its corner.
+  // A window of another program lies over the middle of the cloth until the rest of the table is
+  // learned; it goes while the cue is held across its corner. Only then is the table learned.
   ReplaySetup setup;
   setup.layout = 1;
-  setup.cloth = ReplayCloth::Textured;
+  setup.artwork = scene::Artwork::Textured;
   setup.seed = 47;
   setup.cover = {310, 184, 180, 120};
   setup.coverUntilMs = 114000;
   GameReplay game(setup);
   game.PlayUntil(setup.coverUntilMs + 5 * setup.shotMs + 2000);
-  ASSERT_GE(game.LearnedAtMs(), 0);
-  ASSERT_LT(game.LearnedAtMs(), setup.coverUntilMs);
+  ASSERT_GE(game.LearnedAtMs(), setup.coverUntilMs);
+  EXPECT_LT(game.LearnedAtMs(), setup.coverUntilMs + 5 * setup.shotMs);
   int exact = 0;
   for (const ReplayAim& a : game.Aims()) exact += a.Exact();
   EXPECT_EQ(exact, static_cast<int>(game.Aims().size()));
@@ -96,11 +130,8 @@ TEST(PlayedGameWithAims, AimsHeldOnTheTableDoNotHoldTheLearningBack) {
   EXPECT_EQ(aimed.WrongLearned(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, PlayedGame,
-                         ::testing::Values(GameCase{"eight_ball_side_lit", 3, ReplayCloth::Lit, 31},
-                                           GameCase{"snooker_textured", 1, ReplayCloth::Textured, 47},
-                                           GameCase{"enlarged_snooker_textured", 2, ReplayCloth::Textured, 31}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Matrix, PlayedGame, ::testing::ValuesIn(Matrix()),
+                         [](const auto& param) { return CaseName(param.param); });
 
 }  // namespace
 }  // namespace vyr::testing

@@ -3,14 +3,17 @@
 // A game played on the practice table, as Vyr's learner meets it in real play, without a screen:
 // the practice table's own scene (a cloth Vyr has never seen, the rack, the break, then shots that
 // move the cue ball and one object ball while every other ball rests, the cue held still before
-// each shot) on the game's clock, sampled by the learner every tracker tick. After each shot,
-// while the balls rest, F2 is tried on the balls at rest: the ball finder with the learner's
-// picture in use against the ball finder with the true picture of the empty table.
+// each shot, its aim line solid or dotted; a panel below the table still or animated) on the game's
+// clock, sampled by the learner every tracker tick. After each shot, while the balls rest, F2 is
+// tried on the balls at rest: the whole aim (the ball found and the aim point the cursor goes to,
+// the nearest pocket's and, with 智能选袋, the easiest shot's) with the learner's picture in use
+// against the same with the true picture of the empty table.
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,19 +28,31 @@
 
 namespace vyr::testing {
 
-enum class ReplayCloth { BuiltIn, Textured, Lit };
-
 struct ReplaySetup {
   int layout = 3;
-  ReplayCloth cloth = ReplayCloth::Textured;
+  scene::Artwork artwork = scene::Artwork::Textured;
+  bool sprites = false;       // every ball one picture put at whole pixels, not anti-aliased at its centre
+  bool dotted = false;        // the cue's aim line in dots
+  bool movingPanel = false;   // an animation in the panel below the table
   std::uint32_t seed = 31;
   std::int64_t shotMs = 12000;  // a shot every so many milliseconds, the first one the break
   bool cue = true;              // the cue held still before each shot
   std::int64_t tickMs = 2000;   // the tracker's tick
   std::int64_t firstTickMs = 700;
+  int aimsPerShot = 0;          // F2 on at most so many balls after each shot (0: on every ball at rest)
   // A window of another program over the table (picture pixels) until `coverUntilMs`.
   PixelBox cover;
   std::int64_t coverUntilMs = 0;
+};
+
+// What one F2 did: the ball found (window pixels) and where the cursor went.
+struct ReplayF2 {
+  bool found = false;
+  int x = 0, y = 0;
+  int cursorX = 0, cursorY = 0;        // the nearest pocket's aim point
+  int smartX = 0, smartY = 0;          // with 智能选袋: the easiest shot's
+  bool automatic = false;              // the automatic mode takes the ball there (its size band)
+  bool operator==(const ReplayF2&) const = default;
 };
 
 // One F2 on a ball at rest, right after a shot.
@@ -46,19 +61,57 @@ struct ReplayAim {
   int ball = 0;
   int rested = 0;        // shots the ball has rested through
   int x = 0, y = 0;      // the point, window pixels
-  bool truthFound = false, found = false;
-  int truthX = 0, truthY = 0, foundX = 0, foundY = 0;
-  bool Exact() const { return found == truthFound && (!found || (foundX == truthX && foundY == truthY)); }
+  ReplayF2 truth, learned;  // with the true picture, and with the learner's picture in use
+  bool Exact() const { return learned == truth; }
+  std::string Describe() const {
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on chains of operator+.
+    std::string out;
+    const auto add = [&out](const char* text, int a, int b) {
+      out.append(text).append("(").append(std::to_string(a)).append(", ").append(std::to_string(b)).append(")");
+    };
+    const auto f2 = [&](const char* name, const ReplayF2& f) {
+      out.append(name);
+      if (!f.found) {
+        out.append("none");
+        return;
+      }
+      add("", f.x, f.y);
+      add(" aim ", f.cursorX, f.cursorY);
+      add(" smart ", f.smartX, f.smartY);
+      out.append(f.automatic ? " automatic" : " not in the automatic mode");
+    };
+    out.append("shot ").append(std::to_string(shot)).append(" ball ").append(std::to_string(ball));
+    out.append(" at rest ").append(std::to_string(rested)).append(" shots, ");
+    add("point ", x, y);
+    f2(": true picture ", truth);
+    f2(", learner's ", learned);
+    return out;
+  }
 };
 
 class GameReplay {
+  // Vyr beside the game window at the screen's corner, in the hot-key mode, the cursor placed on
+  // the aim point.
+  struct Desk {
+    Desk(const Image& window, int layout) : sim(window.Width() + 200, window.Height() + 200), app(sim) {
+      sim.Attach(app);
+      game = sim.AddWindow(std::string(kGameWindowTitle), 1, {0, 0, window.Width(), window.Height()}, window);
+      for (int l = 1; l <= 4; ++l) app.tracking.ballRadiusTable[static_cast<std::size_t>(l)] = kBallRadiusTable[l];
+      sim.Run([&] { TrackerTick(app); });
+      app.tracking.tableType = static_cast<std::uint8_t>(layout);
+      app.settings.option1 = 2;
+      app.settings.check3 = 1;
+    }
+    SimDesktop sim;
+    App app;
+    WindowId game = 0;
+  };
+
  public:
   explicit GameReplay(const ReplaySetup& setup)
       : setup_(setup), geometry_(LearnGeometryOf(setup.layout)) {
     builtIn_ = assets::DrawTable(setup.layout).image;
-    truth_ = setup.cloth == ReplayCloth::Textured ? scene::Textured(builtIn_, setup.layout)
-             : setup.cloth == ReplayCloth::Lit    ? scene::LitFromSide(builtIn_, setup.layout, "left")
-                                                  : builtIn_;
+    truth_ = scene::WithArtwork(builtIn_, setup.layout, setup.artwork);
     learner_ = std::make_unique<TableLearner>(setup.layout, builtIn_);
     practice::SceneSetup s;
     s.layout = setup.layout;
@@ -66,6 +119,9 @@ class GameReplay {
     s.placement = practice::Placement::Game;
     s.seed = setup.seed;
     s.cue = setup.cue;
+    s.drawing.sprite = setup.sprites;
+    s.dottedAimLine = setup.dotted;
+    s.movingPanel = setup.movingPanel;
     scene_ = std::make_unique<practice::Scene>(s, [](int) -> const Image* { return nullptr; });
     scene_->Start(scene_->DefaultSize());
     holds_ = scene_->CueHolds();
@@ -112,9 +168,15 @@ class GameReplay {
     nowMs_ = untilMs;
   }
 
+  // The whole window as it shows now (the panel below the table too).
+  const Image& Window() {
+    scene_->SetClock(nowMs_);
+    return scene_->Frame();
+  }
+
   // The frame the window shows now, cut to the layout's picture (with the window over it, if any).
   Image Frame() {
-    const Image& window = scene_->Frame();
+    const Image& window = Window();
     Image frame(geometry_.width, geometry_.height, 0);
     for (int y = 0; y < geometry_.height && y < window.Height(); ++y) {
       std::copy_n(window.Row(y), std::min(geometry_.width, window.Width()), frame.Row(y));
@@ -126,23 +188,37 @@ class GameReplay {
   }
   static constexpr Colour kCoverColour = 0xD0C8C8;
 
-  // Where the ball finder finds a ball under (x, y) of the game window `window` with `reference`
-  // as the empty table, in the hot-key mode; false: no ball.
-  bool Find(const Image& window, const Image& reference, int x, int y, int* cx, int* cy) const {
-    SimDesktop sim(window.Width(), window.Height());
-    App app(sim);
-    sim.Attach(app);
-    sim.AddWindow(std::string(kGameWindowTitle), 1, {0, 0, window.Width(), window.Height()}, window);
-    for (int layout = 1; layout <= 4; ++layout) app.tracking.ballRadiusTable[static_cast<std::size_t>(layout)] = kBallRadiusTable[layout];
-    app.detection.pic[static_cast<std::size_t>(setup_.layout)] = reference;
-    sim.Run([&] { TrackerTick(app); });
-    app.tracking.tableType = static_cast<std::uint8_t>(setup_.layout);
-    app.settings.option1 = 2;
-    ScreenPoint centre;
-    sim.Run([&] { centre = FindBall(app, ScreenPoint{x, y}); });
-    *cx = centre.x;
-    *cy = centre.y;
-    return app.detection.ballFound;
+  // What F2 does at (x, y) of the game window `window` with `reference` as the empty table, in the
+  // hot-key mode: the ball found and where the cursor goes, without and with 智能选袋. `beforeSmart`
+  // runs before the aim with 智能选袋 (what F2 does then, besides).
+  ReplayF2 F2(const Image& window, const Image& reference, int x, int y, const std::function<void()>& beforeSmart = {}) {
+    ReplayF2 out;
+    for (const int smart : {0, 1}) {
+      if (smart == 1 && beforeSmart) beforeSmart();
+      // One running Vyr for every F2 of the game, each aim starting afresh.
+      if (!desk_) desk_ = std::make_unique<Desk>(window, setup_.layout);
+      Desk& d = *desk_;
+      d.sim.GetWindow(d.game).content = window;
+      d.app.detection.pic[static_cast<std::size_t>(setup_.layout)] = reference;  // as it is now
+      d.app.aim = AimState{};
+      d.app.tracking.pocketTable.x[0] = d.app.tracking.pocketTable.y[0] = 0;
+      d.app.settings.smartPocket = smart;
+      d.sim.SetCursor(x, y);
+      d.sim.Run([&] { SolveAim(d.app); });
+      if (!d.app.detection.ballFound) return out;
+      out.found = true;
+      out.x = d.app.aim.currentBall.x;
+      out.y = d.app.aim.currentBall.y;
+      (smart ? out.smartX : out.cursorX) = d.sim.Cursor().x;
+      (smart ? out.smartY : out.cursorY) = d.sim.Cursor().y;
+    }
+    // The automatic mode's finder at the same point.
+    Desk& d = *desk_;
+    d.app.settings.option1 = 0;
+    d.sim.Run([&] { FindBall(d.app, ScreenPoint{x, y}); });
+    out.automatic = d.app.detection.ballFound;
+    d.app.settings.option1 = 2;
+    return out;
   }
 
   // How many scenes at rest (a shot's rest, from the shot to the next) showed each pixel with no
@@ -170,14 +246,16 @@ class GameReplay {
     return counts;
   }
 
-  // Cloth pixels shown uncovered in three scenes at rest that the learned picture has wrong.
+  // Pixels of the finder's reach shown uncovered in three scenes at rest that the learned picture
+  // has wrong, compared pixel by pixel with the true picture.
   long long WrongSeenThrice(long long* checked = nullptr) const {
     const std::vector<int> seen = SeenUncovered();
     const Image& learned = learner_->Learned();
+    const PixelBox r = geometry_.reach;
     long long wrong = 0, count = 0;
-    for (int y = 0; y < geometry_.height; ++y) {
-      for (int x = 0; x < geometry_.width; ++x) {
-        if (seen[static_cast<std::size_t>(y * geometry_.width + x)] < 3 || !scene::IsClothPixel(truth_, setup_.layout, x, y)) continue;
+    for (int y = r.top; y < r.top + r.height; ++y) {
+      for (int x = r.left; x < r.left + r.width; ++x) {
+        if (seen[static_cast<std::size_t>(y * geometry_.width + x)] < 3) continue;
         ++count;
         wrong += ((learned.At(x, y) ^ truth_.At(x, y)) & 0xFFFFFFu) != 0;
       }
@@ -267,12 +345,22 @@ class GameReplay {
   void TryAims(int minRest) {
     const int shot = scene_->ShotsPlayed();
     if (shot < 2) return;
-    const Image frame = scene_->Frame();
+    const Image frame = Window();
     const Image picture = Frame();
+    std::vector<std::size_t> balls;
     for (std::size_t i = 1; i < scene_->Balls().size(); ++i) {
       if (!scene_->OnTable().empty() && !scene_->OnTable()[i]) continue;
+      if (shot - movedAt_[i] >= minRest) balls.push_back(i);
+    }
+    // At most so many, spread over the balls and turning from shot to shot.
+    const std::size_t n = balls.size(), most = setup_.aimsPerShot > 0 ? static_cast<std::size_t>(setup_.aimsPerShot) : n;
+    if (n > most) {
+      std::vector<std::size_t> some;
+      for (std::size_t j = 0; j < most; ++j) some.push_back(balls[(static_cast<std::size_t>(shot) + j * n / most) % n]);
+      balls = some;
+    }
+    for (const std::size_t i : balls) {
       const int rested = shot - movedAt_[i];
-      if (rested < minRest) continue;
       const scene::BallCentre c = scene_->Balls()[i];
       ReplayAim a;
       a.shot = shot;
@@ -280,10 +368,10 @@ class GameReplay {
       a.rested = rested;
       a.x = static_cast<int>(std::lround(c.x)) + 2;
       a.y = static_cast<int>(std::lround(c.y)) - 1;
-      a.truthFound = Find(frame, truth_, a.x, a.y, &a.truthX, &a.truthY);
+      a.truth = F2(frame, truth_, a.x, a.y);
       // As F2 does: what no scene has shown the learner round the cursor is shown as it is now.
       learner_->ShowUnseen(picture, {a.x - 60, a.y - 60, 121, 121}, Hidden());
-      a.found = Find(frame, learner_->InUse(), a.x, a.y, &a.foundX, &a.foundY);
+      a.learned = F2(frame, learner_->InUse(), a.x, a.y, [&] { learner_->ShowUnseenWhereBallsLeft(picture, Hidden()); });
       aims_.push_back(a);
     }
   }
@@ -302,6 +390,7 @@ class GameReplay {
   int quietFrames_ = 0;
   bool coveredAtLook_ = false;
   std::vector<ReplayAim> aims_;
+  std::unique_ptr<Desk> desk_;
   std::vector<std::pair<bool, double>> frameTimes_;
   long long mostForeign_ = 0;
 };

@@ -374,11 +374,12 @@ TEST(Learning, VyrsOwnWindowOverTheGameIsLeftOut) {
   const WindowId vyr = d.sim.AddWindow("Vyr", 1, own, Image(200, 100, 0xF0F0F0));
   d.sim.SetMainWindowRect(own);
   d.Ticks(1);
-  for (std::uint32_t s = 1; s < 40 && d.sim.TableText() != "球台：已学会"; ++s) {
+  for (std::uint32_t s = 1; s < 30; ++s) {
     d.sim.GetWindow(vyr).content = Image(200, 100, 0xF0F0F0 - s);
     d.PlayScene(s);
   }
-  ASSERT_EQ(d.sim.TableText(), "球台：已学会");
+  // What the window hides has no vote: the table is not said to be learned while it is there.
+  EXPECT_EQ(d.sim.TableText().rfind("球台：学习中 ", 0), 0u) << d.sim.TableText();
   long long wrong = 0, underVyr = 0;
   for (int y = 0; y < 464; ++y) {
     for (int x = 0; x < 800; ++x) {
@@ -388,6 +389,12 @@ TEST(Learning, VyrsOwnWindowOverTheGameIsLeftOut) {
   }
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(underVyr, 0);  // not learned from Vyr's window: the built-in picture there
+  // The player moves it beside the table: what lay under it is learned.
+  const ScreenRect beside{kLeft + 820, kTop + 300, kLeft + 1020, kTop + 400};
+  d.sim.MoveWindow(vyr, beside);
+  d.sim.SetMainWindowRect(beside);
+  EXPECT_GT(d.PlayUntil("球台：已学会", 10, 100), 0);
+  EXPECT_EQ(d.FinderPicture(), d.table);
 }
 
 // What lies over the table while it is learned, in the same place through every scene: another
@@ -425,7 +432,13 @@ TEST_P(CoveredTable, OnlyTheGamesOwnPixelsAreLearned) {
     }
   }
   ASSERT_GT(covered.size(), 100u);
-  ASSERT_GT(d.PlayUntil("球台：已学会"), 0);
+  if (GetParam() == Cover::OtherWindow) {
+    // What the window hides has no vote: the table is not said to be learned while it is there.
+    for (std::uint32_t s = 1; s < 30; ++s) d.PlayScene(s);
+    EXPECT_EQ(d.sim.TableText().rfind("球台：学习中 ", 0), 0u) << d.sim.TableText();
+  } else {
+    ASSERT_GT(d.PlayUntil("球台：已学会"), 0);
+  }
   long long wrong = 0, coverColour = 0;
   for (const auto& [x, y] : covered) coverColour += d.FinderPicture().At(x, y) == colour;
   for (int y = 0; y < 464; ++y) {
@@ -447,6 +460,9 @@ TEST_P(CoveredTable, OnlyTheGamesOwnPixelsAreLearned) {
   for (; scenes < 100 && d.FinderPicture() != d.table; ++scenes) d.PlayScene(100 + static_cast<std::uint32_t>(scenes));
   EXPECT_EQ(d.FinderPicture(), d.table);
   EXPECT_LE(scenes, 3);
+  if (GetParam() == Cover::OtherWindow) {
+    EXPECT_GT(d.PlayUntil("球台：已学会", 5, 200), -1);
+  }
   // Then, at rest, it goes back to the checks.
   const int captures = d.sim.CaptureCount();
   d.Ticks(150);
@@ -515,12 +531,12 @@ TEST(Learning, AWindowOverTheClothIsLeftOutAfterTheOrderCameToListTheGameInFront
   d.Ticks(1);
   d.sim.ListOnTop(d.game);
   ASSERT_TRUE(d.sim.ShownWindowsAbove(d.game).empty());
-  ASSERT_GT(d.PlayUntil("球台：已学会"), 0);
-  const auto saved = d.SavedPicture();
-  ASSERT_TRUE(saved);
+  // What the window hides has no vote: the table is not said to be learned while it is there.
+  for (std::uint32_t s = 1; s < 30; ++s) d.PlayScene(s);
+  EXPECT_EQ(d.sim.TableText().rfind("球台：学习中 ", 0), 0u) << d.sim.TableText();
   long long chatColour = 0, wrong = 0;
   for (int y = 200; y < 320; ++y) {
-    for (int x = 300; x < 480; ++x) chatColour += (d.FinderPicture().At(x, y) == kChat) + (saved->At(x, y) == kChat);
+    for (int x = 300; x < 480; ++x) chatColour += d.FinderPicture().At(x, y) == kChat;
   }
   for (int y = 0; y < 464; ++y) {
     for (int x = 0; x < 800; ++x) wrong += d.Learner().Decided(x, y) && d.FinderPicture().At(x, y) != d.table.At(x, y);
@@ -529,8 +545,11 @@ TEST(Learning, AWindowOverTheClothIsLeftOutAfterTheOrderCameToListTheGameInFront
   EXPECT_EQ(wrong, 0);
   // Moved off the table, it shows the cloth beneath, which is learned then.
   d.sim.MoveWindow(chat, {kLeft + 900, kTop, kLeft + 1080, kTop + 120});
-  for (std::uint32_t s = 100; s < 200 && d.FinderPicture() != d.table; ++s) d.PlayScene(s);
+  EXPECT_GT(d.PlayUntil("球台：已学会", 10, 100), 0);
   EXPECT_EQ(d.FinderPicture(), d.table);
+  const auto saved = d.SavedPicture();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(*saved, d.table);
 }
 
 TEST(Learning, F2NextToWhereABallStoodSinceTheFirstLookIsExact) {

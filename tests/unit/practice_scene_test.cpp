@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "cloth_art.h"
 #include "cue.h"
+#include "detection/table_files.h"
 #include "game_play.h"
 #include "image/bmp.h"
 #include "make_assets.h"
@@ -67,6 +69,11 @@ TEST(PracticeOptions, NewOptionsAreRead) {
 
   EXPECT_TRUE(parse({"--layout", "1", "--ball-count", "22"}).ballCount);
   EXPECT_TRUE(parse({"--help", "--bogus"}).help);
+
+  const Options drawn = parse({"--rack", "--play", "12", "--cue", "--dotted", "--moving-panel"});
+  EXPECT_TRUE(drawn.dotted);
+  EXPECT_TRUE(drawn.movingPanel);
+  EXPECT_FALSE(parse({"--rack"}).movingPanel);
 }
 
 TEST(PracticeOptions, BadCommandLinesGetOneLineSayingWhy) {
@@ -123,6 +130,8 @@ TEST(PracticeOptions, BadCommandLinesGetOneLineSayingWhy) {
       {{"--play", "5", "--rack", "--shuffle", "5"}, "--play and --shuffle cannot go together"},
       {{"--play-log", "a.txt", "--rack"}, "--play-log needs --play"},
       {{"--play-log", "", "--rack", "--play", "1"}, "--play-log needs a file name"},
+      {{"--dotted", "--rack"}, "--dotted needs --cue"},
+      {{"--moving-panel", "--moving-panel"}, "twice"},
   };
   for (const auto& c : cases) {
     const ParseResult r = ParseOptions(c.args);
@@ -490,6 +499,25 @@ TEST(Cue, DrawsAThinLineAndAWoodenCueAndNothingElse) {
   EXPECT_LT(changed, static_cast<int>(scene::kCueLengthInRadii * r * (scene::kCueButtWidth + 2) + 300 * 3));
 }
 
+TEST(Cue, ADottedLineLeavesGapsAndTheCueAsItWas) {
+  const Colour cloth = Rgb(28, 122, 80);
+  Image solid(800, 600, cloth), dotted(800, 600, cloth);
+  scene::CueDrawing cue = scene::CueFor({400, 300}, 12.6, {700, 300});
+  scene::DrawCue(solid, cue);
+  cue.dotted = true;
+  scene::DrawCue(dotted, cue);
+  // Along the line: dots kAimDot long every kAimDot + kAimDotGap pixels, cloth between them.
+  int dots = 0, gaps = 0;
+  for (int x = 420; x < 690; ++x) {
+    EXPECT_NE(solid.At(x, 300), cloth) << x;
+    (dotted.At(x, 300) == cloth ? gaps : dots) += 1;
+  }
+  EXPECT_GT(gaps, 270 / 2);
+  EXPECT_GT(dots, 270 / 5);
+  // The cue itself is not dotted.
+  for (int x = 0; x < 380; ++x) EXPECT_EQ(dotted.At(x, 300), solid.At(x, 300)) << x;
+}
+
 TEST(Cue, StrokesOffTheCanvasAreClipped) {
   Image canvas(50, 40, 0x102030);
   const Image before = canvas;
@@ -499,6 +527,52 @@ TEST(Cue, StrokesOffTheCanvasAreClipped) {
   EXPECT_NE(canvas, before);
   Image empty;
   scene::DrawCue(empty, scene::CueFor({25, 20}, 12.6, {30, 30}));
+}
+
+// FNV-1a over (x, y, colour) of every pixel of `made` that differs from `original`, row by row.
+std::uint64_t Fingerprint(const Image& made, const Image& original) {
+  std::uint64_t h = 0xCBF29CE484222325u;
+  for (int y = 0; y < made.Height(); ++y) {
+    for (int x = 0; x < made.Width(); ++x) {
+      const Colour c = made.At(x, y) & 0xFFFFFFu;
+      if (c == (original.At(x, y) & 0xFFFFFFu)) continue;
+      for (const std::uint64_t v : {static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y), static_cast<std::uint64_t>(c)}) {
+        h = (h ^ v) * 0x100000001B3u;
+      }
+    }
+  }
+  return h;
+}
+
+TEST(ClothArt, PrintsAreThoseTheEndToEndTestsShowThePracticeTable) {
+  // tests/pylib/table_art.py makes the same pictures for the practice table under Wine (its test
+  // holds the same fingerprints).
+  const struct {
+    int layout;
+    std::uint64_t faint, round, spots;
+  } cases[] = {{1, 0x35146D73D53DF6B1u, 0x3743EE211F4364DFu, 0x3E3FEEDC5169CA28u},
+               {3, 0xBDDBC33DE581B048u, 0x57B27BCC4D46D41Cu, 0xA5CFC477A580D469u}};
+  for (const auto& c : cases) {
+    const Image original = assets::DrawTable(c.layout).image;
+    EXPECT_EQ(Fingerprint(scene::WithFaintLogo(original, c.layout), original), c.faint) << c.layout;
+    EXPECT_EQ(Fingerprint(scene::WithRoundLogo(original, c.layout), original), c.round) << c.layout;
+    EXPECT_EQ(Fingerprint(scene::WithSpotsAndLines(original, c.layout), original), c.spots) << c.layout;
+    // Only the cloth changes; the prints lie on it.
+    for (const scene::Artwork artwork : scene::kArtworks) {
+      const Image made = scene::WithArtwork(original, c.layout, artwork);
+      long long off = 0, on = 0;
+      for (int y = 0; y < made.Height(); ++y) {
+        for (int x = 0; x < made.Width(); ++x) {
+          const bool cloth = scene::IsClothPixel(original, c.layout, x, y);
+          const bool changed = made.At(x, y) != original.At(x, y);
+          off += changed && !cloth;
+          on += cloth && !changed;
+        }
+      }
+      EXPECT_EQ(off, 0) << scene::ArtworkName(artwork);
+      EXPECT_EQ(on, 0) << scene::ArtworkName(artwork);
+    }
+  }
 }
 
 // --- the table's state ------------------------------------------------------------------------------
@@ -980,6 +1054,37 @@ TEST(Game, RepeatsForASeedAndTheCueAimsAtTheNextObjectBall) {
     EXPECT_LE(Distance(holds.front().aim, before[static_cast<std::size_t>(shot.moved[1])]), 1.5 * g.radius + 0.01);
   }
   EXPECT_TRUE(differs);
+}
+
+TEST_F(PracticeScene, AMovingPanelChangesBelowThePictureOnly) {
+  SceneSetup setup;
+  setup.layout = 3;
+  setup.placement = Placement::Rack;
+  setup.movingPanel = true;
+  Scene scene = Make(setup);
+  ASSERT_EQ(scene.Start(scene.DefaultSize()), "");
+  scene.SetClock(0);
+  const Image first = scene.Frame();
+  scene.SetClock(kPanelStepMs / 2);
+  EXPECT_EQ(scene.Frame(), first) << "the same step";
+  scene.SetClock(7 * kPanelStepMs);
+  const Image later = scene.Frame();
+  int below = 0;
+  for (int y = 0; y < later.Height(); ++y) {
+    for (int x = 0; x < later.Width(); ++x) {
+      if (later.At(x, y) == first.At(x, y)) continue;
+      ASSERT_GE(y, kPictureHeight[3]) << x << "," << y;
+      ++below;
+    }
+  }
+  EXPECT_GT(below, 20);
+  // Without it, the panel stands still.
+  setup.movingPanel = false;
+  Scene still = Make(setup);
+  ASSERT_EQ(still.Start(still.DefaultSize()), "");
+  const Image before = still.Frame();
+  still.SetClock(7 * kPanelStepMs);
+  EXPECT_EQ(still.Frame(), before);
 }
 
 TEST_F(PracticeScene, AGameDrawsPocketedBallsNoMoreAndHoldsTheCueWhereThePlayerDoes) {

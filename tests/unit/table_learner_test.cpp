@@ -276,11 +276,11 @@ TEST(TableLearner, ABallAtRestIsNeverLearnedAsTheTable) {
   const auto withIt = [&](int, std::vector<PlacedBall>& balls) { balls.push_back(still); };
   const int x = static_cast<int>(kSpotX), y = static_cast<int>(kSpotY);
   const Colour ballCentre = Scene(table, kLayout, {still}).At(x, y);
-  // It rests while the other balls move, scene after scene: the table is learned around it, and
-  // counts as learned with the ball's place waiting for it to move.
+  // It rests while the other balls move, scene after scene, for 200 shots: the table is learned
+  // around it, and counts as learned with the ball's place waiting for it to move.
   const int scenes = PlayScenes(learner, table, 40, withIt);
   ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
-  PlayScenes(learner, table, kArtworkShots - scenes, withIt, 300, false);
+  PlayScenes(learner, table, 200 - scenes, withIt, 300, false);
   EXPECT_FALSE(SpotDecided(learner));
   EXPECT_NE(learner.InUse().At(x, y), ballCentre);
   ExpectLearnedPixelsTrue(learner, table);
@@ -352,12 +352,12 @@ TEST(TableLearner, WhatHasSettledWhileLearningMustKeepAgreeing) {
   ExpectLearnedPixelsTrue(learner, after);
 }
 
-// Scenes with a window over `box` of the table (its text changing from scene to scene), left out
-// of every frame, until the table is learned.
+// Forty scenes with a window over `box` of the table (its text changing from scene to scene), left
+// out of every frame.
 void LearnUnderAWindow(TableLearner& learner, const Image& table, PixelBox box) {
   SampleMask hidden(table.Width(), table.Height());
   hidden.AddBox(box);
-  for (int s = 0; s < 40 && learner.Phase() != LearnPhase::Learned; ++s) {
+  for (int s = 0; s < 40; ++s) {
     Image frame = Scene(table, kLayout, RandomBalls(kLayout, 6, 40 + static_cast<std::uint32_t>(s)));
     for (int y = box.top; y < box.top + box.height; ++y) {
       for (int x = box.left; x < box.left + box.width; ++x) frame.Set(x, y, (x + y + s) % 7 == 0 ? 0 : 0xF0F0F0);
@@ -375,7 +375,9 @@ TEST(TableLearner, VyrsOwnWindowIsNoPartOfTheTable) {
   // Vyr's window lies over the cloth.
   const PixelBox own{500, 300, 200, 120};
   LearnUnderAWindow(learner, table, own);
-  ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
+  // What the window hides has no vote: the table is not said to be learned while it is there.
+  ASSERT_EQ(learner.Phase(), LearnPhase::Learning);
+  EXPECT_LT(learner.SettledPercent(), 100);
   // Learned everywhere else; under the window, nothing was taken from it.
   ExpectLearnedPixelsTrue(learner, table);
   EXPECT_FALSE(learner.Decided(600, 350));
@@ -385,12 +387,33 @@ TEST(TableLearner, VyrsOwnWindowIsNoPartOfTheTable) {
     for (int x = own.left; x < own.left + own.width; ++x) expected.Set(x, y, learner.InUse().At(x, y));
   }
   EXPECT_EQ(learner.InUse(), expected);
-  // Once the window has gone, the checks' scenes fill in what lay under it.
-  for (std::uint32_t after = 0; after < 12 && !(learner.InUse() == table); ++after) {
+  // Once the window has gone, the scenes fill in what lay under it, and the table is learned.
+  for (std::uint32_t after = 0; after < 12 && !(learner.InUse() == table && learner.Phase() == LearnPhase::Learned); ++after) {
     Still(learner, Scene(table, kLayout, RandomBalls(kLayout, 6, 900 + after)));
-    EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
   }
+  EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
   EXPECT_EQ(learner.InUse(), table);
+}
+
+TEST(TableLearner, AWindowThatCameAfterTheFirstScenesHoldsBackOnlyWhatItHides) {
+  // Pixels with a vote that a window (or Vyr's drawing, where copies see it) now hides count as
+  // learned, waiting for it to go, as those under the balls at rest do; one without a vote never.
+  const Image table = TexturedTable(kLayout);
+  TableLearner learner(kLayout, SymmetricTable(kLayout));
+  Still(learner, Scene(table, kLayout, RandomBalls(kLayout, 6, 1, kSpotX, kSpotY, 40)));
+  const PixelBox chat{static_cast<int>(kSpotX) - 30, static_cast<int>(kSpotY) - 20, 60, 40};
+  SampleMask hidden(table.Width(), table.Height());
+  hidden.AddBox(chat);
+  for (std::uint32_t s = 2; s < 40 && learner.Phase() != LearnPhase::Learned; ++s) {
+    const Image frame = Scene(table, kLayout, RandomBalls(kLayout, 6, s, kSpotX, kSpotY, 40));
+    for (int t = 0; t < 2; ++t) {
+      learner.FrameBuffer() = frame;
+      learner.TakeFrame(hidden);
+    }
+  }
+  EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
+  EXPECT_FALSE(learner.Decided(static_cast<int>(kSpotX), static_cast<int>(kSpotY)));
+  ExpectLearnedPixelsTrue(learner, table);
 }
 
 TEST(TableLearner, ScreenshotsAreScenes) {
@@ -506,7 +529,7 @@ TEST_P(WindowGone, TheCueLaidWhereItLayTakesNoVote) {
   TableLearner learner(kLayout, SymmetricTable(kLayout));
   const PixelBox chat{500, 300, 200, 120};
   LearnUnderAWindow(learner, table, chat);
-  ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
+  ASSERT_EQ(learner.Phase(), LearnPhase::Learning);
   EXPECT_EQ(learner.OpenInView(), 0);
 
   // How many pixels where the window lay `counted(x, y)` holds for.
@@ -544,6 +567,7 @@ TEST_P(WindowGone, TheCueLaidWhereItLayTakesNoVote) {
   }
   ASSERT_GT(cuePixels, 300);
   EXPECT_EQ(learner.OpenInView(), 0) << "every pixel where the window lay has a vote";
+  EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
   const std::vector<std::uint32_t> votes = Votes(learner);
   const long long cueVotes = countWhereItLay([&](int x, int y) {
     const std::uint32_t v = votes[static_cast<std::size_t>(y) * static_cast<std::size_t>(table.Width()) + static_cast<std::size_t>(x)];
@@ -555,19 +579,67 @@ TEST_P(WindowGone, TheCueLaidWhereItLayTakesNoVote) {
 INSTANTIATE_TEST_SUITE_P(TableLearner, WindowGone, ::testing::Values(0, 1),
                          [](const auto& param) { return param.param == 0 ? std::string("cue_in_the_first_scene") : std::string("cue_in_the_second_scene"); });
 
-TEST(TableLearner, RoundArtworkIsLearnedInTheEnd) {
-  // A disc of a ball's size printed on the cloth is found as a ball in every scene; once it has
-  // stood unchanged through kArtworkShots shots it is taken for the table.
+// A cloth one shade off the built-in picture with a disc of a ball's size printed on it, a dozen
+// levels lighter: the built-in picture's pixel steps show through it.
+Image ClothWithRoundLogo() {
+  Image table = SymmetricTable(kLayout);
+  for (int y = 0; y < table.Height(); ++y) {
+    for (int x = 0; x < table.Width(); ++x) {
+      const Colour c = table.At(x, y);
+      const bool logo = std::hypot(x - kSpotX, y - kSpotY) <= kRadius;
+      const unsigned up = logo ? 12 : 0;
+      table.Set(x, y, Rgb(RedOf(c) + up, GreenOf(c) + 1 + up, BlueOf(c) + up));
+    }
+  }
+  MarkProbes(table, kLayout);
+  return table;
+}
+
+TEST(TableLearner, ARoundLogoShowingTheClothIsLearnedWithTheTable) {
+  // Found as a disc of a ball's size in every scene, but the cloth's own pixel steps show inside
+  // its rim: a print, which votes as the rest of the table does.
+  const Image table = ClothWithRoundLogo();
+  TableLearner learner(kLayout, SymmetricTable(kLayout));
+  PlayScenes(learner, table, 40);
+  ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
+  const int x = static_cast<int>(kSpotX), y = static_cast<int>(kSpotY);
+  EXPECT_TRUE(learner.Decided(x, y));
+  EXPECT_EQ(learner.InUse().At(x, y), table.At(x, y));
+  ExpectLearnedPixelsTrue(learner, table);
+}
+
+// Discs printed on the cloth that look exactly like balls (a logo of a ball's size and colour, a
+// cloth with printed balls): each holds back its own pixels as a ball at rest would, through many
+// shots, never voted into the table, and they count as learned as a ball's do.
+struct PrintedBallsCase {
+  const char* name;
+  int prints;
+  int shots;
+};
+
+class PrintedBalls : public ::testing::TestWithParam<PrintedBallsCase> {};
+
+TEST_P(PrintedBalls, AreNeverVoted) {
+  const PrintedBallsCase& c = GetParam();
   Image table = TexturedTable(kLayout);
-  scene::DrawBall(table, kSpotX, kSpotY, kRadius, scene::BallLook{0x5AC8E6, false, 0}, scene::BallDrawing{true, scene::BallEdge::Covered});
+  std::vector<std::pair<double, double>> printed{{kSpotX, kSpotY}};
+  for (int i = 1; i < c.prints; ++i) printed.emplace_back(kSpotX + 90.0 * i, kSpotY + 40.0 * (i % 3));
+  for (std::size_t i = 0; i < printed.size(); ++i) {
+    scene::DrawShadedBall(table, printed[i].first, printed[i].second, kRadius, scene::EightBallLook(static_cast<int>(i) + 3));
+  }
   TableLearner learner(kLayout, SymmetricTable(kLayout));
   const int scenes = PlayScenes(learner, table, 40);
   ASSERT_EQ(learner.Phase(), LearnPhase::Learned);
+  PlayScenes(learner, table, c.shots - scenes, {}, 400, false);
   EXPECT_FALSE(SpotDecided(learner));
-  PlayScenes(learner, table, kArtworkShots + TableLearner::kSettleVotes + 1 - scenes, {}, 400, false);
-  EXPECT_TRUE(learner.Decided(static_cast<int>(kSpotX), static_cast<int>(kSpotY)));
-  EXPECT_EQ(learner.InUse().At(static_cast<int>(kSpotX), static_cast<int>(kSpotY)), table.At(static_cast<int>(kSpotX), static_cast<int>(kSpotY)));
+  EXPECT_EQ(learner.Phase(), LearnPhase::Learned);
+  ExpectLearnedPixelsTrue(learner, table);
 }
+
+INSTANTIATE_TEST_SUITE_P(TableLearner, PrintedBalls,
+                         ::testing::Values(PrintedBallsCase{"a_logo_of_a_balls_size_and_colour", 1, 200},
+                                           PrintedBallsCase{"a_cloth_with_printed_balls", 5, 80}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(TableLearner, AScreenFullOfBallsVotesNothingWrong) {
   // A scene that shows nothing but touching balls over the whole cloth: each one is left out, and

@@ -36,6 +36,7 @@ constexpr int kExitCannotRun = 1;
 constexpr UINT_PTR kShuffleTimer = 1;
 constexpr UINT_PTR kShotTimer = 2;  // a game's next shot
 constexpr UINT_PTR kCueTimer = 3;   // the cue's next still position before a shot
+constexpr UINT_PTR kPanelTimer = 4; // the next step of a moving panel
 
 // Writes text to the standard output or error the program was started with; a program started
 // from a console without redirection borrows the parent's console.
@@ -113,12 +114,13 @@ int YOf(LPARAM lParam) { return static_cast<short>((static_cast<unsigned>(lParam
 class TableWindow {
  public:
   TableWindow(Scene& scene, std::optional<double> shuffleSeconds, std::optional<double> playSeconds,
-              bool cue)
+              bool cue, bool movingPanel)
       : scene_(scene),
         shuffleSeconds_(shuffleSeconds),
         playSeconds_(playSeconds),
         followsMouse_(cue && !playSeconds),
-        followsCue_(cue && playSeconds) {}
+        followsCue_(cue && playSeconds),
+        movingPanel_(movingPanel) {}
 
   LineLog& Clicks() { return clicks_; }
   LineLog& PlayLog() { return playLog_; }
@@ -139,6 +141,7 @@ class TableWindow {
       playLog_.Write(vyr::practice::PlayLogBalls(0, scene_.Balls(), scene_.OnTable()));
       PlanCue();
     }
+    if (movingPanel_) SetTimer(window_, kPanelTimer, static_cast<UINT>(vyr::practice::kPanelStepMs), nullptr);
     // The cue points at the cursor from the start, wherever the cursor is.
     POINT cursor;
     if (followsMouse_ && GetCursorPos(&cursor) && ScreenToClient(window_, &cursor)) {
@@ -187,11 +190,16 @@ class TableWindow {
         if (wParam == kShuffleTimer) self->OnShuffle(window);
         if (wParam == kShotTimer) self->OnShot(window);
         if (wParam == kCueTimer) self->OnCue(window);
+        if (wParam == kPanelTimer) {
+          self->scene_.SetClock(static_cast<std::int64_t>(GetTickCount64()));
+          self->Redraw(window);
+        }
         return 0;
       case WM_DESTROY:
         KillTimer(window, kShuffleTimer);
         KillTimer(window, kShotTimer);
         KillTimer(window, kCueTimer);
+        KillTimer(window, kPanelTimer);
         PostQuitMessage(0);
         return 0;
       default:
@@ -333,6 +341,7 @@ class TableWindow {
   std::optional<double> playSeconds_;
   bool followsMouse_ = false;
   bool followsCue_ = false;
+  bool movingPanel_ = false;
   HWND window_ = nullptr;
   vyr::win32::DibSection back_;
   LineLog clicks_;
@@ -412,6 +421,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   }
   setup.seed = options.seed.value_or(static_cast<std::uint32_t>(GetTickCount64() ^ GetCurrentProcessId()));
   setup.cue = options.cue;
+  setup.dottedAimLine = options.dotted;
+  setup.movingPanel = options.movingPanel;
   Scene scene(std::move(setup), [&builtIn](int layout) { return builtIn.Get(layout); });
 
   const Size size = options.width ? Size{*options.width, *options.height} : scene.DefaultSize();
@@ -420,7 +431,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     return kExitBadArguments;
   }
 
-  TableWindow table(scene, options.shuffleSeconds, options.playSeconds, options.cue);
+  TableWindow table(scene, options.shuffleSeconds, options.playSeconds, options.cue, options.movingPanel);
   if (!options.clicksPath.empty() &&
       !table.Clicks().Open(vyr::PathFromUtf8(options.clicksPath).wstring(), /*append=*/true)) {
     WriteError("cannot open the clicks file '" + options.clicksPath + "'");

@@ -78,7 +78,7 @@ ParseResult Fail(std::string why) {
 const std::set<std::string_view> kValued = {"--at",      "--size",       "--layout",  "--balls",
                                             "--clicks",  "--tint",       "--picture", "--ball-count",
                                             "--shuffle", "--seed",      "--play",       "--play-log"};
-const std::set<std::string_view> kFlags = {"--cue", "--rack"};
+const std::set<std::string_view> kFlags = {"--cue", "--rack", "--dotted", "--moving-panel"};
 
 // Reads the value of one "--name value" option into `options`; the error text, or empty.
 std::string ReadValue(std::string_view name, std::string_view value, Options& options) {
@@ -194,6 +194,7 @@ std::string CheckCombinations(const Options& o) {
   if (!o.playLogPath.empty() && !o.playSeconds) {
     return "--play-log needs --play: it records the game's shots";
   }
+  if (o.dotted && !o.cue) return "--dotted needs --cue: it draws the cue's aim line in dots";
   if (o.seed && !o.ballCount && !o.shuffleSeconds && !o.playSeconds) {
     return "--seed needs --ball-count, --shuffle or --play: nothing else is random";
   }
@@ -205,7 +206,7 @@ std::string CheckCombinations(const Options& o) {
 const char* UsageLine() {
   return "usage: practice-table [--at X,Y] [--size W,H] [--layout 0-4] [--picture FILE.bmp] [--tint 0-64] "
          "[--balls \"x,y;x,y;...\" | --ball-count N | --rack] [--shuffle SECONDS | --play SECONDS] "
-         "[--play-log FILE] [--seed N] [--cue] [--clicks FILE]";
+         "[--play-log FILE] [--seed N] [--cue [--dotted]] [--moving-panel] [--clicks FILE]";
 }
 
 const char* HelpText() {
@@ -226,6 +227,8 @@ const char* HelpText() {
          "  --seed N            the same random places (or game) on every run\n"
          "  --cue               a cue and an aim line from the cue ball towards the mouse; in a game\n"
          "                      the cue is held still before each shot, its angle changed once or twice\n"
+         "  --dotted            the aim line in dots\n"
+         "  --moving-panel      an animation in the panel below the table, ten steps a second\n"
          "  --clicks FILE       append every button release to FILE\n"
          "Keys 1 to 4 show that built-in table; drag a ball with the left button (not in a game).\n";
 }
@@ -276,6 +279,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (name == "--rack") {
       options.rack = true;
+      continue;
+    }
+    if (name == "--dotted") {
+      options.dotted = true;
+      continue;
+    }
+    if (name == "--moving-panel") {
+      options.movingPanel = true;
       continue;
     }
     if (i + 1 >= args.size()) return Fail(name + " needs a value");

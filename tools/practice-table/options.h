@@ -33,6 +33,8 @@ struct Options {
   std::string playLogPath;               // --play-log FILE (UTF-8): where the balls rest after each shot
   std::optional<std::uint32_t> seed;     // --seed N: the same random places (and game) on every run
   bool cue = false;               // --cue: the cue and the aim line follow the mouse
+  bool dotted = false;            // --dotted: the cue's aim line in dots
+  bool movingPanel = false;       // --moving-panel: an animation in the panel below the table
   bool rack = false;              // --rack: the opening rack of the table's ball set
   bool help = false;              // --help: print the options and end
 };

@@ -305,6 +305,24 @@ void Scene::MoveBall(int index, BallCentre centre) {
   tableStale_ = true;
 }
 
+void DrawPanelAnimation(Image& canvas, int top, std::int64_t ms) {
+  if (top < 0 || top + 30 > canvas.Height() || canvas.Width() < 80) return;
+  const std::int64_t step = ms / kPanelStepMs;
+  const int room = canvas.Width() - 80;
+  const int length = static_cast<int>(step % room);
+  canvas.FillRect(20, top + 12, room, 8, kPanel);
+  canvas.FillRect(20, top + 12, length, 8, Rgb(230, 150, 40));
+  canvas.FillRect(canvas.Width() - 44, top + 10, 12, 12, step % 2 == 0 ? Rgb(240, 60, 60) : kPanel);
+}
+
+void Scene::SetClock(std::int64_t ms) {
+  if (!setup_.movingPanel) return;
+  const std::int64_t step = ms / kPanelStepMs;
+  if (step == panelStep_) return;
+  panelStep_ = step;
+  frameStale_ = true;
+}
+
 void Scene::SetCursor(BallCentre cursor) {
   if (cursor_ && *cursor_ == cursor) return;
   cursor_ = cursor;
@@ -320,15 +338,22 @@ const Image& Scene::Frame() {
   }
   if (tableStale_) {
     table_ = background_;
-    PaintBalls(table_, balls_, VisibleCount(), table, setup_.ballNames, onTable_);
+    PaintBalls(table_, balls_, VisibleCount(), table, setup_.ballNames, onTable_, setup_.drawing);
     tableStale_ = false;
     frameStale_ = true;
   }
-  if (!setup_.cue) return table_;  // no cue: the table is the frame, and no copy of it is kept
+  // No cue and a still panel: the table is the frame, and no copy of it is kept.
+  if (!setup_.cue && !setup_.movingPanel) return table_;
   if (frameStale_) {
     frame_ = table_;
+    const Image* picture = ShownPicture();
+    if (setup_.movingPanel && picture != nullptr) DrawPanelAnimation(frame_, picture->Height(), panelStep_ * kPanelStepMs);
     const std::optional<BallCentre> aim = game_ ? heldAim_ : cursor_;
-    if (aim && VisibleCount() > 0) scene::DrawCue(frame_, scene::CueFor(balls_[0], table.radius, *aim));
+    if (setup_.cue && aim && VisibleCount() > 0) {
+      scene::CueDrawing cue = scene::CueFor(balls_[0], table.radius, *aim);
+      cue.dotted = setup_.dottedAimLine;
+      scene::DrawCue(frame_, cue);
+    }
     frameStale_ = false;
   }
   return frame_;

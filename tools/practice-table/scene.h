@@ -98,7 +98,15 @@ struct SceneSetup {
   int ballCount = 0;               // for Placement::Random
   std::uint32_t seed = 0;
   bool cue = false;
+  scene::BallDrawing drawing;      // anti-aliased at the centres, or --sprites
+  bool dottedAimLine = false;  // the cue's aim line in dots
+  bool movingPanel = false;    // the panel below the picture shows an animation (SetClock)
 };
+
+// The animation of a moving panel at `ms`: a bar that grows along the panel and a light that
+// blinks, drawn into the rows of `canvas` from `top` down; it changes every kPanelStepMs.
+inline constexpr std::int64_t kPanelStepMs = 100;
+void DrawPanelAnimation(Image& canvas, int top, std::int64_t ms);
 
 // The whole table: the table shown, its balls and the cursor, and the frame they make.
 class Scene {
@@ -135,6 +143,8 @@ class Scene {
   void MoveBall(int index, BallCentre centre);
   // Where the cursor is, in window pixels (the cue points at it).
   void SetCursor(BallCentre cursor);
+  // The time, for a moving panel.
+  void SetClock(std::int64_t ms);
 
   Size WindowSize() const { return size_; }
   std::optional<int> Layout() const { return layout_; }  // the built-in layout shown, if any
@@ -170,6 +180,7 @@ class Scene {
   std::optional<BallCentre> cursor_;
   std::optional<BallCentre> heldAim_;  // in a game: where the cue is held
   Size size_;
+  std::int64_t panelStep_ = 0;  // the moving panel's step (SetClock)
 
   Image background_;
   Image table_;  // the background with the balls

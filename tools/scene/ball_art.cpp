@@ -109,10 +109,11 @@ void DrawBall(Image& canvas, double cx, double cy, double r, const BallLook& loo
   }
   if (how.flat || how.edge != BallEdge::Covered) {
     // One sample at the pixel's centre: its colour, and the share of the ball by its distance.
-    const int x0 = std::max(0, static_cast<int>(std::floor(cx - r - 1)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(cy - r - 1)));
-    const int x1 = std::min(canvas.Width() - 1, static_cast<int>(std::ceil(cx + r + 1)));
-    const int y1 = std::min(canvas.Height() - 1, static_cast<int>(std::ceil(cy + r + 1)));
+    const double reach = r + 1 + (how.edge == BallEdge::HalfPixel ? std::max(0.0, how.blendWidth - 1) / 2 : 0.0);
+    const int x0 = std::max(0, static_cast<int>(std::floor(cx - reach)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
+    const int x1 = std::min(canvas.Width() - 1, static_cast<int>(std::ceil(cx + reach)));
+    const int y1 = std::min(canvas.Height() - 1, static_cast<int>(std::ceil(cy + reach)));
     constexpr int kSteps = 16;
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) {
@@ -128,7 +129,8 @@ void DrawBall(Image& canvas, double cx, double cy, double r, const BallLook& loo
             }
           }
         } else if (how.edge == BallEdge::HalfPixel) {
-          inside = static_cast<int>(std::lround(std::clamp(r + 0.5 - d, 0.0, 1.0) * kSteps));
+          const double w = std::max(how.blendWidth, 0.01);
+          inside = static_cast<int>(std::lround(std::clamp((r + w / 2 - d) / w, 0.0, 1.0) * kSteps));
         } else {
           inside = d <= r ? kSteps : 0;
         }

@@ -32,8 +32,8 @@ void DrawShadedBall(Image& canvas, double cx, double cy, double r, const BallLoo
 
 // The ways a ball's picture may differ from one game build to another: shaded or one flat colour,
 // and an edge blended by the share of each pixel the ball covers, by the distance of the pixel's
-// centre from the ball's (from half a pixel inside the radius to half a pixel beyond it), or not
-// blended at all. And where it is put: anti-aliased at its fractional centre, or as one sprite, a
+// centre from the ball's (from half a pixel inside the radius to half a pixel beyond it, or as wide
+// as `blendWidth` says), or not blended at all. And where it is put: anti-aliased at its fractional centre, or as one sprite, a
 // picture of the ball made once and laid on the screen at whole pixels, so that the screen shows
 // the ball at the whole pixel nearest its centre (halves up) whatever the fraction.
 enum class BallEdge { Covered, HalfPixel, Hard };
@@ -41,6 +41,8 @@ struct BallDrawing {
   bool flat = false;  // the ball's own colour all over: no light, highlight, stripe or number
   BallEdge edge = BallEdge::Covered;
   bool sprite = false;  // one picture put at whole pixels, not drawn at the fractional centre
+  // A blend by distance spread this many pixels across the radius instead of one (a soft edge).
+  double blendWidth = 1.0;
   bool operator==(const BallDrawing&) const = default;
 };
 

@@ -14,17 +14,24 @@ struct Point {
 };
 
 // The colour of a point of a stroke at `along` pixels from its start and `across` (-1 to 1) from
-// its middle line to its side.
-using Paint = void (*)(double along, double length, double across, double rgb[3]);
+// its middle line to its side; false where the stroke leaves a gap.
+using Paint = bool (*)(double along, double length, double across, double rgb[3]);
 
-void AimLinePaint(double, double, double, double rgb[3]) {
+bool AimLinePaint(double, double, double, double rgb[3]) {
   rgb[0] = RedOf(kAimLineColour);
   rgb[1] = GreenOf(kAimLineColour);
   rgb[2] = BlueOf(kAimLineColour);
+  return true;
+}
+
+// The same line in dots: nothing between them.
+bool DottedAimLinePaint(double along, double length, double across, double rgb[3]) {
+  if (std::fmod(along, kAimDot + kAimDotGap) >= kAimDot) return false;
+  return AimLinePaint(along, length, across, rgb);
 }
 
 // Tip, ferrule, light shaft, dark butt; rounded by a light along the middle.
-void CuePaint(double along, double length, double across, double rgb[3]) {
+bool CuePaint(double along, double length, double across, double rgb[3]) {
   Colour base = kCueShaftColour;
   if (along < 2.0) {
     base = kCueTipColour;
@@ -36,6 +43,7 @@ void CuePaint(double along, double length, double across, double rgb[3]) {
   const double light = 1.12 - 0.42 * across * across;
   const unsigned channels[3] = {RedOf(base), GreenOf(base), BlueOf(base)};
   for (int c = 0; c < 3; ++c) rgb[c] = std::min(255.0, channels[c] * light);
+  return true;
 }
 
 // The leftmost and rightmost x of the convex polygon `corners` between the lines y = top and
@@ -98,7 +106,7 @@ void DrawStroke(Image& canvas, const Stroke& stroke, Paint paint) {
           const double across = (px * nx + py * ny) / (width / 2.0);
           if (std::fabs(across) > 1.0) continue;
           double rgb[3];
-          paint(along, length, across, rgb);
+          if (!paint(along, length, across, rgb)) continue;
           for (int c = 0; c < 3; ++c) sum[c] += rgb[c];
           ++inside;
         }
@@ -129,7 +137,7 @@ CueDrawing CueFor(const BallCentre& ball, double radius, const BallCentre& curso
 
 void DrawCue(Image& canvas, const CueDrawing& drawing) {
   if (!drawing.visible) return;
-  if (drawing.hasAimLine) DrawStroke(canvas, drawing.aimLine, &AimLinePaint);
+  if (drawing.hasAimLine) DrawStroke(canvas, drawing.aimLine, drawing.dotted ? &DottedAimLinePaint : &AimLinePaint);
   DrawStroke(canvas, drawing.cue, &CuePaint);
 }
 

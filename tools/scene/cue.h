@@ -19,6 +19,7 @@ struct Stroke {
 struct CueDrawing {
   bool visible = false;  // false when the cursor lies on the cue ball's centre: no direction
   bool hasAimLine = false;  // false when the cursor lies on the cue ball: no line to draw
+  bool dotted = false;      // the aim line as dots (kAimDot long, kAimDotGap between) instead of solid
   Stroke aimLine;  // from the cue ball's edge to the cursor
   Stroke cue;      // from the tip (near the ball) to the butt
 };
@@ -30,6 +31,9 @@ inline constexpr double kCueTipGap = 6.0;
 inline constexpr double kCueTipWidth = 3.0;
 inline constexpr double kCueButtWidth = 7.0;
 inline constexpr double kCueLengthInRadii = 20.0;
+// A dotted aim line: dots this long along the line, this far apart.
+inline constexpr double kAimDot = 2.0;
+inline constexpr double kAimDotGap = 3.0;
 
 inline constexpr Colour kAimLineColour = Rgb(236, 236, 228);
 inline constexpr Colour kCueTipColour = Rgb(40, 84, 150);      // blue chalk on the tip
