@@ -9,7 +9,10 @@
 #include "ball_art.h"
 #include "cloth_art.h"
 #include "learning/printed_disc.h"
+#include "learning/resting_balls.h"
+#include "learning/table_learner.h"
 #include "make_assets.h"
+#include "table_scene.h"
 #include "tracking/tracking.h"
 #include "unit/learning_tables.h"
 
@@ -74,6 +77,29 @@ TEST_P(EachTable, ABallIsNoPrint) {
     Image flat = cloth;
     scene::DrawBall(flat, kX, kY, r, scene::BallLook{0x5AC8E6, false, 0}, scene::BallDrawing{true, scene::BallEdge::Covered});
     EXPECT_FALSE(PrintedDisc(flat, SampleMask(), kX, kY, r, builtIn, {}));
+  }
+}
+
+TEST(PrintedDisc, NoBallOfAGeneratedTableIsPrinted) {
+  // Racks of touching balls (snooker's reds all alike), pairs, balls against cushions and in a
+  // pocket's jaw, on every cloth.
+  for (int layout = 1; layout <= 4; ++layout) {
+    const LearnGeometry g = LearnGeometryOf(layout);
+    const Image builtIn = assets::DrawTable(layout).image;
+    for (const Image& cloth : {scene::Shaded(builtIn, layout), scene::Textured(builtIn, layout), scene::LitFromSide(builtIn, layout)}) {
+      for (std::uint32_t seed = 1; seed <= 2; ++seed) {
+        scene::TableRecipe recipe;
+        recipe.seed = seed;
+        recipe.rack = 15;
+        recipe.balls = 22;
+        const scene::TableShot shot = scene::GenerateTable(cloth, layout, recipe);
+        RestingBallWork work;
+        for (const RestingBall& b : FindRestingBalls(shot.frame, g.ballCentres, g.ballRadius, SampleMask(), work)) {
+          EXPECT_FALSE(PrintedDisc(shot.frame, SampleMask(), b.x, b.y, g.ballRadius, builtIn, {}))
+              << "layout " << layout << " seed " << seed << ": ball at (" << b.x << ", " << b.y << ")";
+        }
+      }
+    }
   }
 }
 
