@@ -73,10 +73,11 @@ class BestShots(VyrTestCase):
         self.f10(every["shots"][0]["aim"])
         time.sleep(0.2)
         picture = s.screenshot(keep_as="f10.bmp")
-        # A number right of each of the three object balls, and the cue ball's path in azure.
+        # A number beside each of the three object balls (on its badge, within three radii), and the
+        # cue ball's path in azure.
         for suggested in every["shots"]:
             ox, oy = (round(c) for c in suggested["object"])
-            self.assertGreater(self.colour_near(picture, (ox + 22, oy), 9, NUMBER), 4, suggested["object"])
+            self.assertGreater(self.colour_near(picture, (ox, oy), 38, NUMBER), 10, suggested["object"])
         path = every["shots"][0]["cue_path"]
         ex, ey = (round(c) for c in path[-1])
         self.assertGreater(self.colour_near(picture, (ex, ey), 3, AZURE), 0, path)
