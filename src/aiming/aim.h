@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "aiming/planner.h"
@@ -163,8 +164,9 @@ void ShowBestShots(App& app);
 // The group the player plays on this layout, as the settings panel says (SnookerOrder: 自动).
 TargetGroup PlayerGroup(const App& app);
 // One look at the whole table: the cloth area copied (Vyr's drawing kept out) and every ball
-// found in it, into the detection's table scan. False without a table or a copy.
-bool LookAtTable(App& app);
+// found in it, of `radius` (the layout's when not given), into the detection's table scan. False
+// without a table or a copy.
+bool LookAtTable(App& app, std::optional<float> radius = std::nullopt);
 
 // Snooker's order (GroupSnooker 自动) follows the player's shots: a release of the left button
 // over the table is a shot; the reds on the table then, and those of the next still look, tell

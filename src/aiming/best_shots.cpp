@@ -79,12 +79,12 @@ bool SuggestionEngaged(const App& app) {
 
 }  // namespace
 
-bool LookAtTable(App& app) {
+bool LookAtTable(App& app, std::optional<float> radius) {
   const TrackingState& t = app.tracking;
   if (!ValidLayout(t.tableType)) return false;
   const Image& reference = app.detection.pic[t.tableType];
   if (reference.Empty()) return false;
-  const float r = t.ballRadiusTable[t.tableType];
+  const float r = radius.value_or(t.ballRadiusTable[t.tableType]);
   const OverlayOutOfCopies gameOnly(app.overlay);
   TableScan& scan = app.detection.tableScan;
   if (scan.shot.Width() != reference.Width() || scan.shot.Height() != reference.Height()) {

@@ -42,21 +42,11 @@ bool SeeTheTable(App& app) {
   if (app.settings.smartPocket != 1) return false;
   const TrackingState& t = app.tracking;
   if (t.tableType < 1 || t.tableType > 4) return false;
-  const Image& reference = app.detection.pic[t.tableType];
-  if (reference.Empty()) return false;
   const float r = app.detection.ballRadius;
-
-  // One copy of the cloth area, beside the ball finder's own capture buffer.
-  TableScan& scan = app.detection.tableScan;
-  if (scan.shot.Width() != reference.Width() || scan.shot.Height() != reference.Height()) {
-    scan.shot = Image(reference.Width(), reference.Height());
-  }
-  const PixelBox box = ClipBox(ClothBox(t.pocketTable, r, reference.Width(), reference.Height()),
-                               std::max<int>(t.gameWindowRect.width, 0), std::max<int>(t.gameWindowRect.height, 0));
-  if (box.Empty() || !app.platform.CaptureScreenBox(t.gameWindowRect.left, t.gameWindowRect.top, scan.shot, box)) {
-    return false;
-  }
-  FindAllBalls(scan.shot, reference, box, r, scan.work, scan.seen, t.tableType);
+  // One copy of the cloth area, beside the ball finder's own capture buffer, for balls of the
+  // size the finder measured.
+  if (!LookAtTable(app, r)) return false;
+  const TableScan& scan = app.detection.tableScan;
   if (scan.seen.cue < 0) return false;  // no cue ball, or two white ones: nothing to plan with
 
   // The object ball is the ball seen at the ball found; the cue ball cannot be it.

@@ -126,10 +126,3 @@ class LearningArtwork(VyrTestCase):
         seen += self.line_until(LEARNED, 180)
         self.assertTrue(any(t.startswith("球台：学习中 ") for t in seen), seen)
         self.assert_saved("lit")
-
-    def end_table_only(self):
-        s = self.session
-        for program in list(s._programs):
-            if program.name == "practice-table.exe" and program.alive:
-                program.stop()
-        s.wait_until(lambda: s.probe("window", harness.GAME_TITLE) is None, 10, message="the table to go")

@@ -175,10 +175,3 @@ class NotTheGame(VyrTestCase):
         time.sleep(2.5)  # a tracker tick sees the table
         for ball in inside:
             self.assertTrue(self.aim_exactly(ball), f"no aim on the ball at {ball}")
-
-    def end_table_only(self):
-        s = self.session
-        for program in list(s._programs):
-            if program.name == "practice-table.exe" and program.alive:
-                program.stop()
-        s.wait_until(lambda: s.probe("window", harness.GAME_TITLE) is None, 10, message="the table to go")

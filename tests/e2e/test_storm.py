@@ -131,7 +131,7 @@ class Storm(VyrTestCase):
         self.wait_status(STATUS[3])
         # An aim on the ball; then a shot (the table's shuffle, 8 s after it starts) sends every ball
         # elsewhere while the cursor rests by the ball's old place.
-        self.end_table()
+        self.end_table_only()
         s.mouse_move(5, 5)
         started = time.monotonic()
         self.start_table("--layout", "3", "--at", f"{AT[0]},{AT[1]}", "--balls", BALLS, "--shuffle", "8", "--seed", "2")
@@ -153,7 +153,7 @@ class Storm(VyrTestCase):
 
         # A storm of F10 while the balls jump every 0.3 s: Vyr lives, and moves the cursor no more
         # once the presses are over.
-        self.end_table()
+        self.end_table_only()
         s.mouse_move(5, 5)
         self.start_table("--layout", "3", "--at", f"{AT[0]},{AT[1]}", "--ball-count", "9", "--shuffle", "0.3",
                          "--seed", "5")
@@ -174,10 +174,3 @@ class Storm(VyrTestCase):
         time.sleep(2)
         self.assertEqual(s.cursor(), rest, "the cursor moved long after the last F10")
         self.assertTrue(vyr.alive)
-
-    def end_table(self):
-        s = self.session
-        for program in list(s._programs):
-            if program.name == "practice-table.exe" and program.alive:
-                program.stop()
-        s.wait_until(lambda: s.probe("window", harness.GAME_TITLE) is None, 10, message="the table to go")

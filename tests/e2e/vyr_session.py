@@ -79,6 +79,14 @@ class VyrTestCase(harness.SessionTestCase):
     def start_table(self, *args):
         return self.session.start_practice_table(*args)
 
+    def end_table_only(self):
+        """Ends the practice table alone, Vyr running on, and waits until its window has gone."""
+        s = self.session
+        for program in list(s._programs):
+            if program.name == "practice-table.exe" and program.alive:
+                program.stop()
+        s.wait_until(lambda: s.probe("window", harness.GAME_TITLE) is None, 10, message="the table to go")
+
     # --- what Vyr shows -----------------------------------------------------------------------
 
     def drag_vyr_below(self, top):
